@@ -1,0 +1,96 @@
+// The headless host: a virtual clock that moves only when the program waits,
+// with scripted key presses, shots and state taken on the way, and a sound
+// player that consumes the note queue in step with virtual time.
+#include "host/headless/headless_host.h"
+
+#include <algorithm>
+
+namespace krav {
+
+HeadlessHost::HeadlessHost() = default;
+
+void HeadlessHost::push(Nanos time, ScriptEvent event) {
+  event.time = time;
+  events_.push(Pending{time, order_++, std::move(event)});
+}
+
+void HeadlessHost::addKey(Nanos at, const KeyCode& code) {
+  ScriptEvent e;
+  e.verb = code.empty() ? ScriptEvent::Verb::Press : ScriptEvent::Verb::Key;
+  e.key = code;
+  push(at, std::move(e));
+}
+
+void HeadlessHost::addText(Nanos at, std::string_view text) {
+  for (const char c : text) addKey(at, KeyCode(1, c));
+}
+
+void HeadlessHost::addScript(const std::vector<ScriptEvent>& events) {
+  for (const ScriptEvent& e : events) {
+    if (e.verb == ScriptEvent::Verb::Key) {
+      for (int n = 0; n < e.count; ++n) addKey(e.time + e.every * n, e.key);
+    } else if (e.verb == ScriptEvent::Verb::Text) {
+      addText(e.time, e.text);
+    } else {
+      push(e.time, e);
+    }
+  }
+}
+
+void HeadlessHost::startNextNote(Nanos at) {
+  NoteEntry entry;
+  if (queue_ && queue_->pop(entry)) {
+    notes_.push_back(LoggedNote{at, entry});
+    noteSounding_ = true;
+    noteEnd_ = at + static_cast<Nanos>(entry.seconds * static_cast<double>(kSecond) + 0.5);
+  } else {
+    noteSounding_ = false;
+  }
+}
+
+void HeadlessHost::notesQueued() {
+  if (!noteSounding_) startNextNote(now_);
+}
+
+void HeadlessHost::present(const Frame&) { ++frames_; }
+
+void HeadlessHost::waitUntil(Nanos deadline, HostSink& sink) {
+  if (observer_) observer_(*this, sink);
+  if (!noteSounding_) startNextNote(now_);
+  for (;;) {
+    // The next thing to happen: a scripted event, the end of a note, or the deadline.
+    Nanos next = deadline;
+    if (!events_.empty()) next = std::min(next, events_.top().time);
+    if (noteSounding_) next = std::min(next, noteEnd_);
+    if (next == kNever) throw HostClosed("the key script has ended and the program waits for a key");
+    if (next > timeLimit_) {
+      now_ = std::max(now_, timeLimit_);
+      throw HostClosed("time limit reached");
+    }
+    now_ = std::max(now_, next);
+    bool happened = false;
+    while (noteSounding_ && noteEnd_ <= now_) {
+      startNextNote(noteEnd_);
+      happened = true;
+    }
+    while (!events_.empty() && events_.top().time <= now_) {
+      const ScriptEvent event = events_.top().event;
+      events_.pop();
+      switch (event.verb) {
+        case ScriptEvent::Verb::Key:
+        case ScriptEvent::Verb::Press:
+          sink.keyPressed(event.key);
+          happened = true;
+          break;
+        case ScriptEvent::Verb::Quit:
+          throw HostClosed("the window was closed");
+        default:
+          if (scriptHandler_) scriptHandler_(event, sink.frame());
+          break;
+      }
+    }
+    if (happened || now_ >= deadline) return;
+  }
+}
+
+}  // namespace krav

@@ -1,0 +1,88 @@
+// The headless host: virtual time that advances only when the program waits,
+// key presses injected at virtual times, shots and state taken at virtual
+// times, and a sound player that takes note-queue entries in step with
+// virtual time and logs them. Every run is repeatable and takes milliseconds.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <queue>
+#include <string>
+#include <vector>
+
+#include "host/headless/key_script.h"
+#include "platform/host.h"
+
+namespace krav {
+
+struct LoggedNote {
+  Nanos start = 0;
+  NoteEntry entry;
+};
+
+class HeadlessHost final : public Host {
+ public:
+  static constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
+
+  HeadlessHost();
+
+  // A key press at virtual time `at` (an empty code: a press with no character).
+  void addKey(Nanos at, const KeyCode& code);
+  // Typed characters, one press each, all at `at`.
+  void addText(Nanos at, std::string_view text);
+  // The events of a parsed script; Shot and State go to the script handler,
+  // Quit ends the run with HostClosed.
+  void addScript(const std::vector<ScriptEvent>& events);
+  void setScriptHandler(std::function<void(const ScriptEvent&, const Frame&)> handler) {
+    scriptHandler_ = std::move(handler);
+  }
+  // The run ends (HostClosed) when virtual time would pass `limit`.
+  void setTimeLimit(Nanos limit) { timeLimit_ = limit; }
+  // Called before every wait with the sink, for tests that steer by what
+  // they see (an autopilot); may add keys at the current time.
+  void setObserver(std::function<void(HeadlessHost&, HostSink&)> observer) {
+    observer_ = std::move(observer);
+  }
+  // Notes taken from the queue so far, with their virtual start times.
+  const std::vector<LoggedNote>& notes() const { return notes_; }
+  void setLocalDateTime(const LocalDateTime& t) { dateTime_ = t; }
+  std::uint64_t framesPresented() const { return frames_; }
+  // Whether a waitUntil without deadline and with nothing left to happen
+  // ends the run (true) or is a test error (also HostClosed, different text).
+  std::size_t pendingEvents() const { return events_.size(); }
+
+  // Host
+  Nanos now() override { return now_; }
+  void waitUntil(Nanos deadline, HostSink& sink) override;
+  void present(const Frame& frame) override;
+  void attachAudio(NoteQueue& queue) override { queue_ = &queue; }
+  void notesQueued() override;
+  LocalDateTime localDateTime() override { return dateTime_; }
+
+ private:
+  struct Pending {
+    Nanos time;
+    std::uint64_t order;
+    ScriptEvent event;  // Key with count 1, Text, Shot, State, Quit
+    bool operator>(const Pending& o) const {
+      return time != o.time ? time > o.time : order > o.order;
+    }
+  };
+  void push(Nanos time, ScriptEvent event);
+  void startNextNote(Nanos at);
+
+  Nanos now_ = 0;
+  Nanos timeLimit_ = kNever;
+  std::uint64_t order_ = 0;
+  std::priority_queue<Pending, std::vector<Pending>, std::greater<>> events_;
+  std::function<void(const ScriptEvent&, const Frame&)> scriptHandler_;
+  std::function<void(HeadlessHost&, HostSink&)> observer_;
+  NoteQueue* queue_ = nullptr;
+  bool noteSounding_ = false;
+  Nanos noteEnd_ = 0;
+  std::vector<LoggedNote> notes_;
+  LocalDateTime dateTime_{2026, 12, 22, 13, 45, 0};
+  std::uint64_t frames_ = 0;
+};
+
+}  // namespace krav

@@ -1,0 +1,123 @@
+// Reading key scripts: "TIME VERB ARGS" lines into events.
+#include "host/headless/key_script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "platform/cp850.h"
+
+namespace krav {
+
+namespace {
+
+struct Named {
+  std::string_view name;
+  KeyCode code;
+};
+
+const std::vector<Named>& namedKeys() {
+  static const std::vector<Named> table = {
+      {"SPACE", keys::kSpace},      {"ENTER", keys::kEnter},     {"ESC", keys::kEscape},
+      {"BACKSPACE", keys::kBackspace}, {"TAB", keys::kTab},      {"UP", keys::kUp},
+      {"DOWN", keys::kDown},        {"LEFT", keys::kLeft},       {"RIGHT", keys::kRight},
+      {"INSERT", keys::kInsert},    {"DELETE", keys::kDelete},   {"HOME", keys::kHome},
+      {"END", keys::kEnd},          {"PGUP", keys::kPageUp},     {"PGDN", keys::kPageDown},
+  };
+  return table;
+}
+
+bool parseSeconds(std::string_view text, Nanos& out) {
+  if (text.empty()) return false;
+  const std::string s(text);
+  char* end = nullptr;
+  const double v = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || !std::isfinite(v) || v < 0 || v > 1e7) return false;
+  out = static_cast<Nanos>(std::llround(v * 1e9));
+  return true;
+}
+
+}  // namespace
+
+std::optional<KeyCode> keyFromName(std::string_view name) {
+  for (const Named& k : namedKeys())
+    if (k.name == name) return k.code;
+  if (name.size() >= 2 && name[0] == 'F') {
+    const int n = std::atoi(std::string(name.substr(1)).c_str());
+    if (n >= 1 && n <= 12 && std::to_string(n) == name.substr(1)) return keys::function(n);
+  }
+  const std::string bytes = cp850FromUtf8(name);
+  if (bytes.size() == 1) return KeyCode(bytes);
+  return std::nullopt;
+}
+
+std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view script, std::string& error) {
+  std::vector<ScriptEvent> events;
+  std::istringstream in{std::string(script)};
+  std::string line;
+  int number = 0;
+  auto bad = [&](const std::string& what) {
+    error = "line " + std::to_string(number) + ": " + what;
+    return std::nullopt;
+  };
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::istringstream words(line);
+    std::string timeWord, verb;
+    words >> timeWord >> verb;
+    ScriptEvent e;
+    if (!parseSeconds(timeWord, e.time)) return bad("bad time '" + timeWord + "'");
+    if (verb == "key") {
+      std::string name;
+      if (!(words >> name)) return bad("key needs a name");
+      const auto code = keyFromName(name);
+      if (!code) return bad("unknown key '" + name + "'");
+      e.verb = ScriptEvent::Verb::Key;
+      e.key = *code;
+      std::string word;
+      while (words >> word) {
+        if (word.size() > 1 && word[0] == 'x') {
+          char* end = nullptr;
+          const long n = std::strtol(word.c_str() + 1, &end, 10);
+          if (*end != '\0' || n < 1 || n > 100000) return bad("bad count '" + word + "'");
+          e.count = static_cast<int>(n);
+        } else if (word == "every") {
+          std::string span;
+          if (!(words >> span) || !parseSeconds(span, e.every)) return bad("every needs seconds");
+        } else {
+          return bad("unexpected '" + word + "'");
+        }
+      }
+    } else if (verb == "press") {
+      std::string what;
+      words >> what;
+      if (what != "SHIFT") return bad("press takes SHIFT");
+      e.verb = ScriptEvent::Verb::Press;
+    } else if (verb == "text") {
+      const auto at = line.find("text", line.find(verb, first + timeWord.size()));
+      std::string rest = line.substr(at + 4);
+      if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+      e.verb = ScriptEvent::Verb::Text;
+      e.text = cp850FromUtf8(rest);
+    } else if (verb == "shot") {
+      if (!(words >> e.text)) return bad("shot needs a file name");
+      const bool png = e.text.size() > 4 && e.text.substr(e.text.size() - 4) == ".png";
+      const bool txt = e.text.size() > 4 && e.text.substr(e.text.size() - 4) == ".txt";
+      if (!png && !txt) return bad("shot writes NAME.png or NAME.txt");
+      e.verb = ScriptEvent::Verb::Shot;
+    } else if (verb == "state") {
+      e.verb = ScriptEvent::Verb::State;
+    } else if (verb == "quit") {
+      e.verb = ScriptEvent::Verb::Quit;
+    } else {
+      return bad("unknown verb '" + verb + "'");
+    }
+    events.push_back(std::move(e));
+  }
+  return events;
+}
+
+}  // namespace krav

@@ -1,0 +1,41 @@
+// Key scripts for the headless host: one event per line, "TIME VERB ARGS",
+// TIME in virtual seconds from the program's start.
+//   key NAME [xCOUNT] [every SECONDS]   NAME: SPACE ENTER ESC BACKSPACE TAB UP DOWN
+//                                       LEFT RIGHT INSERT DELETE HOME END PGUP PGDN
+//                                       F1..F12, or one character (S s + -)
+//   press SHIFT                         a press that gives no character
+//   text STRING                         typed characters (rest of the line)
+//   shot NAME.png|NAME.txt              page 0 as PNG or picture text
+//   state                               one line of the program's values
+//   quit                                the window is closed
+// Blank lines and lines starting with "#" are ignored.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/types.h"
+
+namespace krav {
+
+struct ScriptEvent {
+  enum class Verb { Key, Press, Text, Shot, State, Quit };
+  Nanos time = 0;
+  Verb verb = Verb::Key;
+  KeyCode key;         // Key
+  int count = 1;       // Key: how many presses
+  Nanos every = 0;     // Key: time between presses (0: all at `time`)
+  std::string text;    // Text: the characters (code page 850); Shot: the file name
+};
+
+// The key named as in a script, or nullopt.
+std::optional<KeyCode> keyFromName(std::string_view name);
+
+// Parses a whole script; on a bad line returns nullopt and sets `error`
+// to "line N: what is wrong".
+std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view script, std::string& error);
+
+}  // namespace krav

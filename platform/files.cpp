@@ -1,0 +1,238 @@
+// The sequential data files: file number 1, read item by item or written line
+// by line. Names are bare and matched without regard to case. Writing goes to
+// a temporary file that replaces the old one only when it is complete and on
+// disk, so a crash or a full disk never leaves half a file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+#include "platform/numbers.h"
+#include "platform/pacing.h"
+#include "platform/platform.h"
+
+namespace krav {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void fail(Failure f) { throw ProgramFailure(f); }
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// A bare file name: no folder part, nothing that leaves the current folder.
+void checkBareName(std::string_view name) {
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string_view::npos ||
+      name.find('\0') != std::string_view::npos)
+    fail(Failure::PathFileAccessError);
+}
+
+// The file in `dir` whose name matches without regard to case; an exact match first.
+std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
+  std::error_code ec;
+  const fs::path exact = dir / std::string(name);
+  if (fs::is_regular_file(exact, ec)) return exact;
+  std::optional<fs::path> found;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    if (sameNameIgnoringCase(entry, name)) {
+      if (!found || entry < found->filename().string()) found = it->path();
+    }
+  }
+  return found;
+}
+
+Failure writeFailure(int error) { return error == ENOSPC || error == EDQUOT ? Failure::DiskFull : Failure::PathFileAccessError; }
+
+bool isBlank(char c) { return c == ' '; }
+
+}  // namespace
+
+void Platform::openInput(std::string_view name) {
+  charge(pacing::kCall);
+  closeFile();
+  checkBareName(name);
+  const auto path = findFile(options_.directory, name);
+  if (!path) fail(Failure::FileNotFound);
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) fail(Failure::PathFileAccessError);
+  std::ostringstream data;
+  data << in.rdbuf();
+  if (in.bad()) fail(Failure::PathFileAccessError);
+  inputData_ = std::move(data).str();
+  inputPos_ = 0;
+  fileMode_ = FileMode::Input;
+}
+
+void Platform::openOutput(std::string_view name) {
+  charge(pacing::kCall);
+  closeFile();
+  checkBareName(name);
+  const auto existing = findFile(options_.directory, name);
+  outputTarget_ = existing ? *existing : options_.directory / std::string(name);
+  std::string temp = (outputTarget_.parent_path() / ("." + outputTarget_.filename().string() + ".XXXXXX")).string();
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) fail(writeFailure(errno));
+  // The new file gets the old one's permissions, or the usual ones for a new file.
+  struct stat old {};
+  mode_t mode = 0644;
+  if (existing && ::stat(existing->c_str(), &old) == 0) mode = old.st_mode & 07777;
+  ::fchmod(fd, mode);
+  output_ = ::fdopen(fd, "wb");
+  if (!output_) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(temp.c_str());
+    fail(writeFailure(error));
+  }
+  outputTemp_ = temp;
+  fileMode_ = FileMode::Output;
+}
+
+void Platform::writeRaw(std::string_view bytes) {
+  charge(pacing::kCall + pacing::kFileChar * static_cast<Nanos>(bytes.size()));
+  if (fileMode_ != FileMode::Output) fail(Failure::PathFileAccessError);
+  if (std::fwrite(bytes.data(), 1, bytes.size(), output_) != bytes.size() || std::fflush(output_) != 0) {
+    const int error = errno;
+    std::fclose(output_);
+    output_ = nullptr;
+    std::error_code ignored;
+    fs::remove(outputTemp_, ignored);
+    fileMode_ = FileMode::Closed;
+    fail(writeFailure(error));
+  }
+}
+
+void Platform::writeLine(std::string_view text) {
+  std::string line(text);
+  line += "\r\n";
+  writeRaw(line);
+}
+
+void Platform::writeNumber(float value) { writeLine(numberText(value) + " "); }
+
+void Platform::closeFile() {
+  if (fileMode_ == FileMode::Input) {
+    inputData_.clear();
+    inputData_.shrink_to_fit();
+    inputPos_ = 0;
+  } else if (fileMode_ == FileMode::Output) {
+    charge(pacing::kCall);
+    std::FILE* out = output_;
+    output_ = nullptr;
+    fileMode_ = FileMode::Closed;
+    int error = 0;
+    if (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0) error = errno;
+    if (std::fclose(out) != 0 && error == 0) error = errno;
+    if (error == 0 && std::rename(outputTemp_.c_str(), outputTarget_.c_str()) != 0) error = errno;
+    if (error != 0) {
+      std::error_code ignored;
+      fs::remove(outputTemp_, ignored);
+      fail(writeFailure(error));
+    }
+    // The rename itself is made durable by syncing the folder.
+    const int dir = ::open(outputTarget_.parent_path().empty() ? "." : outputTarget_.parent_path().c_str(),
+                           O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
+  }
+  fileMode_ = FileMode::Closed;
+}
+
+void Platform::endProgram() { closeFile(); }
+
+void Platform::failIfNoInput() {
+  if (fileMode_ != FileMode::Input) fail(Failure::PathFileAccessError);
+  if (inputPos_ >= inputData_.size()) fail(Failure::InputPastEndOfFile);
+}
+
+std::string Platform::readString() {
+  failIfNoInput();
+  const std::string& d = inputData_;
+  std::size_t& i = inputPos_;
+  const std::size_t start = i;
+  while (i < d.size() && isBlank(d[i])) ++i;
+  std::string item;
+  if (i < d.size() && d[i] == '"') {
+    ++i;
+    const std::size_t close = d.find('"', i);
+    const std::size_t end = close == std::string::npos ? d.size() : close;
+    item.assign(d, i, end - i);
+    i = end < d.size() ? end + 1 : end;
+    while (i < d.size() && isBlank(d[i])) ++i;
+    if (i < d.size() && d[i] == ',') {
+      ++i;
+    } else if (i < d.size() && d[i] == '\r') {
+      ++i;
+      if (i < d.size() && d[i] == '\n') ++i;
+    }
+  } else {
+    while (i < d.size() && d[i] != ',' && d[i] != '\r') {
+      if (d[i] != '\n') item.push_back(d[i]);  // a lone line feed is dropped
+      ++i;
+    }
+    if (i < d.size() && d[i] == ',') {
+      ++i;
+    } else if (i < d.size() && d[i] == '\r') {
+      ++i;
+      if (i < d.size() && d[i] == '\n') ++i;
+    }
+    while (!item.empty() && isBlank(item.back())) item.pop_back();
+  }
+  charge(pacing::kCall + pacing::kFileChar * static_cast<Nanos>(i - start));
+  return item;
+}
+
+float Platform::readNumber() {
+  failIfNoInput();
+  const std::string& d = inputData_;
+  std::size_t& i = inputPos_;
+  const std::size_t start = i;
+  while (i < d.size() && isBlank(d[i])) ++i;
+  std::string item;
+  while (i < d.size() && d[i] != ',' && d[i] != '\r' && !isBlank(d[i])) {
+    if (d[i] != '\n') item.push_back(d[i]);
+    ++i;
+  }
+  if (i < d.size() && isBlank(d[i])) {
+    while (i < d.size() && isBlank(d[i])) ++i;
+  }
+  if (i < d.size() && d[i] == ',') {
+    ++i;
+  } else if (i < d.size() && d[i] == '\r') {
+    ++i;
+    if (i < d.size() && d[i] == '\n') ++i;
+  }
+  charge(pacing::kCall + pacing::kFileChar * static_cast<Nanos>(i - start));
+  // Sign, digits and an optional point; whatever follows is not part of the number.
+  std::size_t k = 0;
+  std::string number;
+  if (k < item.size() && (item[k] == '+' || item[k] == '-')) number.push_back(item[k++]);
+  bool point = false;
+  while (k < item.size() && ((item[k] >= '0' && item[k] <= '9') || (item[k] == '.' && !point))) {
+    point = point || item[k] == '.';
+    number.push_back(item[k++]);
+  }
+  if (number.empty() || number == "+" || number == "-" || number == "." || number == "+." || number == "-.")
+    return 0.0f;
+  return std::strtof(number.c_str(), nullptr);
+}
+
+}  // namespace krav

@@ -1,0 +1,53 @@
+// The note queue between playMusic (the only producer) and the sound player
+// (the only consumer, an audio callback or the headless host). A lock-free
+// single-producer single-consumer ring, so the full and empty tests always see
+// a consistent count and neither side ever blocks the other.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+
+namespace krav {
+
+// A tone (frequency > 0) or a silence (frequency 0) lasting `seconds`.
+struct NoteEntry {
+  float frequency = 0;
+  double seconds = 0;
+};
+
+class NoteQueue {
+ public:
+  static constexpr std::size_t kCapacity = 38;
+
+  std::size_t size() const {
+    return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
+  }
+  bool full() const { return size() >= kCapacity; }
+  bool empty() const { return size() == 0; }
+
+  // Producer side. Returns false when the queue is full.
+  bool push(const NoteEntry& entry) {
+    const std::size_t tail = tail_.load(std::memory_order_relaxed);
+    if (tail - head_.load(std::memory_order_acquire) >= kCapacity) return false;
+    slots_[tail % kCapacity] = entry;
+    tail_.store(tail + 1, std::memory_order_release);
+    return true;
+  }
+
+  // Consumer side. Returns false when the queue is empty.
+  bool pop(NoteEntry& entry) {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    if (tail_.load(std::memory_order_acquire) == head) return false;
+    entry = slots_[head % kCapacity];
+    head_.store(head + 1, std::memory_order_release);
+    return true;
+  }
+
+ private:
+  std::array<NoteEntry, kCapacity> slots_{};
+  std::atomic<std::size_t> head_{0};
+  std::atomic<std::size_t> tail_{0};
+};
+
+}  // namespace krav

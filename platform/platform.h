@@ -1,0 +1,209 @@
+// The DOS-class machine as behaviour: eight 320 x 200 pages of 16 colours with
+// the text grid and the drawing primitives, the drawing language, keyboard,
+// waiting and pacing, random numbers, the sequential data files, the music
+// language and its note queue, the one-second timer event, date and time.
+// One Platform holds the whole machine state of one program run.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+#include "platform/note_queue.h"
+#include "platform/types.h"
+
+namespace krav {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kPageCount = 8;
+inline constexpr int kTextRows = 25;
+inline constexpr int kTextColumns = 40;
+inline constexpr std::size_t kPagePixels = kScreenWidth * kScreenHeight;
+
+using Page = std::array<std::uint8_t, kPagePixels>;
+
+// The standard IBM PC palette, 0xRRGGBB.
+extern const std::array<std::uint32_t, 16> kPalette;
+
+struct PlatformOptions {
+  // Folder in which data files are looked up (the programs' current directory).
+  std::filesystem::path directory = ".";
+  // When false the pacing clock stands still and nothing sleeps (benchmarks).
+  bool pacing = true;
+};
+
+class Platform final : private HostSink {
+ public:
+  explicit Platform(Host& host, PlatformOptions options = {});
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  // ---- Display and pages ----------------------------------------------
+  void setDisplayMode(int active = 0, int visible = 0);
+  void selectPages(int active, int visible);
+  void clearPage();
+  // Either colour may be left out (negative).
+  void setColours(int foreground, int background = -1);
+  void locateCursor(int row, int column);
+  void printText(std::string_view text, bool lineEnd);
+  void plotPoint(int x, int y, int colour);
+  void plotPoint(float x, float y, int colour);
+  int readPoint(int x, int y);
+  int readPoint(float x, float y);
+  void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape = LineShape::Line);
+  void floodFill(int x, int y, int fillColour, int borderColour);
+  void drawCircle(int x, int y, int radius, int colour);
+  // Fills `image` (its storage grows only when needed).
+  void captureImage(int x1, int y1, int x2, int y2, SpriteImage& image);
+  void putImage(int x, int y, const SpriteImage& image, PutAction action);
+
+  // ---- Drawing language -----------------------------------------------
+  void drawPath(std::string_view text);
+
+  // ---- Keyboard, waiting, random numbers --------------------------------
+  KeyCode pollKey();
+  char waitKey();
+  void pauseSeconds(float seconds);
+  void busyWait(float limit);
+  float randomNumber();
+
+  // ---- Data files (file number 1) ---------------------------------------
+  void openInput(std::string_view name);
+  void openOutput(std::string_view name);
+  float readNumber();
+  std::string readString();
+  void writeLine(std::string_view text);
+  void writeNumber(float value);
+  void closeFile();
+  void endProgram();
+
+  // ---- Music ------------------------------------------------------------
+  void playMusic(std::string_view text);
+
+  // ---- Timer event, date and time ----------------------------------------
+  void startTimer(std::function<void()> handler);
+  void stopTimer();
+  std::string currentDate();  // "DD/MM"
+  std::string currentTime();  // "HH:MM"
+
+  // ---- Inspection (tests, tools, hosts) ----------------------------------
+  int activePage() const { return active_; }
+  int visiblePage() const { return visible_; }
+  int foreground() const { return foreground_; }
+  int backgroundColour() const { return background_; }
+  int drawingColour() const { return drawColour_; }
+  int penX() const { return penX_; }
+  int penY() const { return penY_; }
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  const Page& page(int n) const { return *pages_[static_cast<std::size_t>(n)]; }
+  Page& pageForEditing(int n) { return *pages_[static_cast<std::size_t>(n)]; }
+  std::size_t keysWaiting() const { return keyCount_; }
+  bool fileOpen() const { return fileMode_ != FileMode::Closed; }
+  NoteQueue& noteQueue() { return notes_; }
+  bool musicInBackground() const { return music_.background; }
+  int musicDefaultLength() const { return music_.length; }
+  int musicOctave() const { return music_.octave; }
+  int musicTempo() const { return music_.tempo; }
+  // The pacing clock: modelled machine time since the platform was made.
+  Nanos clock() const { return clock_; }
+  // Frames handed to the host so far.
+  std::uint64_t framesPresented() const { return framesPresented_; }
+  // Passes counted by busyWait over the whole run.
+  std::uint64_t busyWaitPasses() const { return busyWaitPasses_; }
+  // Let real time catch up, show page 0 if a frame is due, take key events.
+  void sync();
+  // Add modelled work to the pacing clock.
+  void charge(Nanos cost) {
+    if (!options_.pacing) return;
+    clock_ += cost;
+    if (clock_ >= nextSync_) sync();
+  }
+
+ private:
+  enum class FileMode { Closed, Input, Output };
+  struct MusicState {
+    int tempo = 120;
+    int length = 4;
+    int octave = 4;
+    int articulation = 7;  // eighths of a note that sound: 7 normal, 6 staccato, 8 legato
+    bool background = false;
+  };
+
+  // HostSink
+  void keyPressed(const KeyCode& code) override;
+  Frame frame() const override;
+
+  Page& activeBuffer() { return *pages_[static_cast<std::size_t>(active_)]; }
+  void touchActive() {
+    if (active_ == 0) ++page0Version_;
+  }
+  void setPixel(int x, int y, int colour) {
+    if (static_cast<unsigned>(x) < kScreenWidth && static_cast<unsigned>(y) < kScreenHeight)
+      activeBuffer()[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(colour);
+  }
+  void rawLine(long long x1, long long y1, long long x2, long long y2, int colour);
+  void drawCell(int row, int column, unsigned char ch);
+  void waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart, bool wantBufferedKey);
+  void serviceTimer();
+  void resetDrawState();
+  void queueNote(double frequency, double seconds);
+  void queueEntry(const NoteEntry& entry);
+  void failIfNoInput();
+  void writeRaw(std::string_view bytes);
+
+  Host& host_;
+  PlatformOptions options_;
+  std::array<std::unique_ptr<Page>, kPageCount> pages_;
+  bool modeSet_ = false;
+  int active_ = 0, visible_ = 0;
+  int foreground_ = 15, background_ = 0;
+  int drawColour_ = 15;
+  int penX_ = 160, penY_ = 100;
+  int scale_ = 0, angle_ = 0;
+  int cursorRow_ = 1, cursorColumn_ = 1;
+  std::unique_ptr<std::uint8_t[]> fillVisited_;
+  std::vector<std::pair<int, int>> fillStack_;
+
+  // keyboard buffer: 16 keys, as the PC's
+  static constexpr std::size_t kKeyBuffer = 16;
+  std::array<KeyCode, kKeyBuffer> keyRing_;
+  std::size_t keyHead_ = 0, keyCount_ = 0;
+  std::uint64_t keyPresses_ = 0;
+
+  std::uint32_t randomState_ = 0x50000;
+
+  FileMode fileMode_ = FileMode::Closed;
+  std::string inputData_;
+  std::size_t inputPos_ = 0;
+  std::FILE* output_ = nullptr;
+  std::filesystem::path outputTarget_, outputTemp_;
+
+  MusicState music_;
+  NoteQueue notes_;
+
+  std::function<void()> timerHandler_;
+  bool timerOn_ = false;
+  bool inTimer_ = false;
+  Nanos timerNext_ = 0;
+
+  Nanos clock_ = 0;
+  Nanos nextSync_ = 0;
+  Nanos anchor_ = 0;  // host time at which the pacing clock read 0
+  Nanos lastPresent_ = 0;
+  bool presentedOnce_ = false;
+  std::uint64_t page0Version_ = 1, presentedVersion_ = 0;
+  int presentedBackground_ = -1;
+  std::uint64_t framesPresented_ = 0;
+  std::uint64_t busyWaitPasses_ = 0;
+};
+
+}  // namespace krav

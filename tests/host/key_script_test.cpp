@@ -1,0 +1,78 @@
+// Reading key scripts.
+#include <gtest/gtest.h>
+
+#include "host/headless/key_script.h"
+#include "tests/support/world.h"
+
+namespace krav {
+namespace {
+
+TEST(KeyScript, EveryVerb) {
+  std::string error;
+  const auto events = parseKeyScript(
+      "# a comment\n"
+      "0.5 key SPACE\r\n"
+      "1 key DOWN x3 every 0.25\n"
+      "\n"
+      "2 key s\n"
+      "2.5 press SHIFT\n"
+      "3 text ANA MARIA\n"
+      "4 shot title.png\n"
+      "4 state\n"
+      "5 key F10\n"
+      "6 key ç\n"
+      "9 quit\n",
+      error);
+  ASSERT_TRUE(events) << error;
+  ASSERT_EQ(events->size(), 10u);
+  const auto& e = *events;
+  EXPECT_EQ(e[0].time, kSecond / 2);
+  EXPECT_EQ(e[0].key, " ");
+  EXPECT_EQ(e[1].key, keys::kDown);
+  EXPECT_EQ(e[1].count, 3);
+  EXPECT_EQ(e[1].every, kSecond / 4);
+  EXPECT_EQ(e[2].key, "s");
+  EXPECT_EQ(e[3].verb, ScriptEvent::Verb::Press);
+  EXPECT_EQ(e[4].text, "ANA MARIA");
+  EXPECT_EQ(e[5].verb, ScriptEvent::Verb::Shot);
+  EXPECT_EQ(e[5].text, "title.png");
+  EXPECT_EQ(e[6].verb, ScriptEvent::Verb::State);
+  EXPECT_EQ(e[7].key, std::string("\0D", 2));
+  EXPECT_EQ(e[8].key, "\x87");
+  EXPECT_EQ(e[9].verb, ScriptEvent::Verb::Quit);
+}
+
+TEST(KeyScript, BadLinesNameTheirNumber) {
+  const struct {
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"x key SPACE", "line 1: bad time 'x'"},
+      {"1 key\n", "line 1: key needs a name"},
+      {"1 key SPACE\n2 key NOPE", "line 2: unknown key 'NOPE'"},
+      {"1 key UP x0", "line 1: bad count 'x0'"},
+      {"1 jump", "line 1: unknown verb 'jump'"},
+      {"1 shot a.gif", "line 1: shot writes NAME.png or NAME.txt"},
+      {"-1 key UP", "line 1: bad time '-1'"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_FALSE(parseKeyScript(c.script, error)) << c.script;
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(KeyScript, RepeatedKeysArriveSpaced) {
+  test::World w;
+  std::string error;
+  w.host.addScript(*parseKeyScript("1 key UP x3 every 0.5\n", error));
+  std::vector<Nanos> times;
+  for (int i = 0; i < 3; ++i) {
+    w.p.waitKey();
+    times.push_back(w.p.clock() / kMillisecond);  // whole milliseconds: a poll costs microseconds
+  }
+  EXPECT_EQ(times, (std::vector<Nanos>{1000, 1500, 2000}));
+}
+
+}  // namespace
+}  // namespace krav

@@ -1,0 +1,142 @@
+// The sequential data files: the item rules, names without regard to case,
+// number text, and the safe replacement of written files.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <variant>
+
+#include "tests/support/world.h"
+
+namespace krav {
+namespace {
+
+using test::World;
+using test::failureOf;
+using Item = std::variant<float, std::string>;
+
+struct ReadCase {
+  const char* name;
+  std::string content;
+  std::string spec;  // n: readNumber, s: readString
+  std::vector<Item> items;
+  std::string failure = "";  // the message after the items, if any
+};
+
+TEST(Files, ItemRules) {
+  const ReadCase cases[] = {
+      {"unquoted comma ends", "Bm91,112\r\n", "ss", {std::string("Bm91"), std::string("112")}},
+      {"quoted keeps commas", "\"Bm91,112\"\r\n", "s", {std::string("Bm91,112")}},
+      {"number between blanks", " 300 \r\n", "n", {300.0f}},
+      {"number alone", "300", "n", {300.0f}},
+      {"negative and point", "-14\r\n3.5\r\n", "nn", {-14.0f, 3.5f}},
+      {"several per line", "a,b\r\nc", "sss", {std::string("a"), std::string("b"), std::string("c")}},
+      {"blanks around a string", "   abc   \r\nx", "ss", {std::string("abc"), std::string("x")}},
+      {"lone line feed dropped", "ab\ncd\r\nx", "ss", {std::string("abcd"), std::string("x")}},
+      {"text after closing quote", "\"ab\"cd\r\n", "ss", {std::string("ab"), std::string("cd")}},
+      {"blanks then comma after quote", "\"ab\"  ,cd", "ss", {std::string("ab"), std::string("cd")}},
+      {"quote keeps line ends", "\"a\r\nb\"\r\n", "s", {std::string("a\r\nb")}},
+      {"unclosed quote runs to the end", "\"abc", "s", {std::string("abc")}},
+      {"empty line is an empty item", "\r\nx", "ss", {std::string(""), std::string("x")}},
+      {"number ended by blank then comma", "5 ,6", "nn", {5.0f, 6.0f}},
+      {"number ended by blank then line end", "5   \r\n6", "nn", {5.0f, 6.0f}},
+      {"number with trailing text", "12abc\r\n", "n", {12.0f}},
+      {"not a number", "abc\r\n", "n", {0.0f}},
+      {"string of a number line", " 300 \r\n", "s", {std::string("300")}},
+      {"past the end", "x\r\n", "ss", {std::string("x")}, "Input past end of file"},
+      {"empty file", "", "n", {}, "Input past end of file"},
+      {"long line", std::string(320, 'P') + "\r\n", "s", {std::string(320, 'P')}},
+  };
+  for (const ReadCase& c : cases) {
+    World w;
+    w.write("data.txt", c.content);
+    w.p.openInput("data.txt");
+    std::vector<Item> got;
+    const std::string failure = failureOf([&] {
+      for (const char kind : c.spec) {
+        if (kind == 'n') got.emplace_back(w.p.readNumber());
+        else got.emplace_back(w.p.readString());
+      }
+    });
+    EXPECT_EQ(got, c.items) << c.name;
+    EXPECT_EQ(failure, c.failure) << c.name;
+  }
+}
+
+TEST(Files, NamesMatchWithoutRegardToCaseAndMustBeBare) {
+  World w;
+  w.write("KRAV.LTR", "glyph\r\n");
+  w.p.openInput("krav.LTR");
+  EXPECT_EQ(w.p.readString(), "glyph");
+  w.p.closeFile();
+  w.p.closeFile();  // closing twice does nothing
+  EXPECT_EQ(failureOf([&] { w.p.openInput("missing.txt"); }), "File not found");
+  EXPECT_EQ(failureOf([&] { w.p.openInput("../KRAV.LTR"); }), "Path/File access error");
+  EXPECT_EQ(failureOf([&] { w.p.openOutput("a/b"); }), "Path/File access error");
+}
+
+TEST(Files, NumbersAreWrittenWithSignPlaceAndTrailingBlank) {
+  World w;
+  w.p.openOutput("CLOCK.DLL");
+  w.p.writeNumber(300);
+  w.p.closeFile();
+  EXPECT_EQ(w.read("CLOCK.DLL"), " 300 \r\n");
+  w.p.openOutput("clock.dll");  // the same file, whatever the case
+  w.p.writeNumber(99900);
+  w.p.writeNumber(-14);
+  w.p.writeLine("ANA");
+  w.p.closeFile();
+  EXPECT_EQ(w.read("CLOCK.DLL"), " 99900 \r\n-14 \r\nANA\r\n");
+  EXPECT_FALSE(std::filesystem::exists(w.dir / "clock.dll"));
+  w.p.openInput("CLOCK.DLL");
+  EXPECT_EQ(w.p.readNumber(), 99900.0f);
+  EXPECT_EQ(w.p.readNumber(), -14.0f);
+}
+
+TEST(Files, AWriteReplacesTheOldFileOnlyWhenComplete) {
+  World w;
+  w.write("KRAV.REC", "old table\r\n");
+  w.p.openOutput("KRAV.REC");
+  w.p.writeLine("new table");
+  EXPECT_EQ(w.read("KRAV.REC"), "old table\r\n") << "the old file stays whole while the new one is written";
+  w.p.closeFile();
+  EXPECT_EQ(w.read("KRAV.REC"), "new table\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(w.dir)) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST(Files, AnAbandonedWriteLeavesTheOldFile) {
+  World w;
+  w.write("KRAV.REC", "old table\r\n");
+  {
+    HeadlessHost host;
+    Platform p(host, PlatformOptions{w.dir, true});
+    p.openOutput("KRAV.REC");
+    p.writeLine("half");
+  }  // the run ends without closing the file
+  EXPECT_EQ(w.read("KRAV.REC"), "old table\r\n");
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(w.dir)) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+TEST(Files, AnUnwritableFolderFailsAndKeepsTheOldFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
+  World w;
+  w.write("KRAV.REC", "old table\r\n");
+  ::chmod(w.dir.c_str(), 0555);
+  EXPECT_EQ(failureOf([&] { w.p.openOutput("KRAV.REC"); }), "Path/File access error");
+  ::chmod(w.dir.c_str(), 0755);
+  EXPECT_EQ(w.read("KRAV.REC"), "old table\r\n");
+}
+
+TEST(Files, ReadingWithoutAnOpenFileFails) {
+  World w;
+  EXPECT_EQ(failureOf([&] { w.p.readString(); }), "Path/File access error");
+  EXPECT_EQ(failureOf([&] { w.p.writeLine("x"); }), "Path/File access error");
+}
+
+}  // namespace
+}  // namespace krav

@@ -1,0 +1,143 @@
+// The keyboard buffer, waits, busy-wait passes, the random source and the
+// one-second timer event.
+#include <gtest/gtest.h>
+
+#include "tests/support/world.h"
+
+namespace krav {
+namespace {
+
+using test::World;
+constexpr Nanos ms(double v) { return static_cast<Nanos>(v * 1e6); }
+
+TEST(Keyboard, PollReturnsEachKeyOnce) {
+  World w;
+  EXPECT_EQ(w.p.pollKey(), "");
+  w.host.addKey(0, keys::kLeft);
+  w.p.busyWait(1);  // lets the host deliver it
+  EXPECT_EQ(w.p.pollKey(), std::string("\0K", 2));
+  EXPECT_EQ(w.p.pollKey(), "");
+}
+
+TEST(Keyboard, WaitKeyTakesTheWholeExtendedKey) {
+  World w;
+  w.host.addKey(ms(100), keys::kUp);
+  w.host.addKey(ms(5000), "a");
+  EXPECT_EQ(w.p.waitKey(), '\0');
+  EXPECT_NEAR(w.seconds(), 0.1, 0.01);
+  EXPECT_EQ(w.p.pollKey(), "");
+  EXPECT_EQ(w.p.waitKey(), 'a');
+  EXPECT_NEAR(w.seconds(), 5.0, 0.01);
+}
+
+TEST(Keyboard, PauseEndsOnANewPressAndLeavesTheKey) {
+  const struct {
+    const char* name;
+    std::vector<std::pair<Nanos, KeyCode>> keys;
+    double pause, endsAt;
+    KeyCode waiting;
+  } cases[] = {
+      {"nothing typed", {}, 15, 15, ""},
+      {"typed before", {{0, "x"}}, 15, 15, "x"},
+      {"typed during", {{ms(3000), "y"}}, 15, 3, "y"},
+      {"shift alone", {{ms(2000), ""}}, 15, 2, ""},
+      {"extended key", {{ms(500), keys::kEnd}}, 5, 0.5, keys::kEnd},
+      {"zero waits for a press", {{ms(42000), "z"}}, 0, 42, "z"},
+  };
+  for (const auto& c : cases) {
+    World w;
+    for (const auto& [t, k] : c.keys) w.host.addKey(t, k);
+    w.p.busyWait(1);
+    w.p.pauseSeconds(static_cast<float>(c.pause));
+    EXPECT_NEAR(w.seconds(), c.endsAt, 0.01) << c.name;
+    EXPECT_EQ(w.p.pollKey(), c.waiting) << c.name;
+  }
+}
+
+TEST(Keyboard, TheBufferHoldsSixteenKeys) {
+  World w;
+  w.host.addText(0, "abcdefghijklmnopqrstuvwxyz");
+  w.p.busyWait(1);
+  std::string got;
+  for (KeyCode k = w.p.pollKey(); !k.empty(); k = w.p.pollKey()) got += k;
+  EXPECT_EQ(got, "abcdefghijklmnop");
+}
+
+TEST(Keyboard, BusyWaitPassesAreWholeAndCostTime) {
+  const struct {
+    float limit;
+    std::uint64_t passes;
+  } cases[] = {{0, 0}, {0.5f, 0}, {-3, 0}, {1, 1}, {2.9f, 2}, {300, 300}};
+  for (const auto& c : cases) {
+    World w;
+    const Nanos before = w.p.clock();
+    w.p.busyWait(c.limit);
+    EXPECT_EQ(w.p.busyWaitPasses(), c.passes) << c.limit;
+    if (c.passes > 0) EXPECT_GT(w.p.clock(), before);
+  }
+  World a, b;
+  a.p.busyWait(1000);
+  b.p.busyWait(2000);
+  EXPECT_NEAR(static_cast<double>(b.p.clock()), 2.0 * static_cast<double>(a.p.clock()),
+              static_cast<double>(a.p.clock()) * 0.01)
+      << "delays scale with their pass count";
+}
+
+TEST(Keyboard, RandomNumbersRepeatAtEveryStartAndStayInRange) {
+  World a, b;
+  double sum = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const float x = a.p.randomNumber();
+    ASSERT_EQ(x, b.p.randomNumber());
+    ASSERT_GE(x, 0.0f);
+    ASSERT_LT(x, 1.0f);
+    sum += x;
+  }
+  EXPECT_NEAR(sum / 20000, 0.5, 0.02);
+}
+
+TEST(Timer, RunsOncePerSecondOnlyBetweenStepsAndNeverAfterStop) {
+  World w;
+  int calls = 0;
+  bool insideStep = false;
+  bool calledInsideStep = false;
+  w.p.startTimer([&] {
+    ++calls;
+    calledInsideStep = calledInsideStep || insideStep;
+  });
+  // A loop whose step draws and counts; the poll at the top is the boundary.
+  while (w.p.clock() < 3500 * kMillisecond) {
+    w.p.pollKey();
+    insideStep = true;
+    w.p.drawLine(0, 0, 319, 199, 3, LineShape::FilledBox);
+    w.p.busyWait(50);
+    insideStep = false;
+  }
+  EXPECT_EQ(calls, 3);
+  EXPECT_FALSE(calledInsideStep);
+  w.p.stopTimer();
+  while (w.p.clock() < 6 * kSecond) w.p.pollKey();
+  EXPECT_EQ(calls, 3);
+}
+
+TEST(Timer, StoppingJustBeforeADueSecondDropsIt) {
+  World w;
+  int calls = 0;
+  w.p.startTimer([&] { ++calls; });
+  const Nanos start = w.p.clock();
+  while (w.p.clock() < start + kSecond - 50 * 1000) w.p.busyWait(1);
+  w.p.stopTimer();
+  w.p.busyWait(10000);
+  w.p.pollKey();
+  EXPECT_EQ(calls, 0);
+}
+
+TEST(Clock, DateDayFirstAndTimeOfDay) {
+  World w;
+  w.host.setLocalDateTime({2026, 3, 7, 9, 5, 59});
+  EXPECT_EQ(w.p.currentDate(), "07/03");
+  EXPECT_EQ(w.p.currentTime(), "09:05");
+}
+
+}  // namespace
+}  // namespace krav

@@ -1,0 +1,78 @@
+// The pacing clock: modelled work advances it, waits let the host catch up,
+// and page 0 reaches the host when it changed, at most once a frame.
+#include <gtest/gtest.h>
+
+#include "platform/pacing.h"
+#include "tests/support/world.h"
+
+namespace krav {
+namespace {
+
+using test::World;
+
+TEST(Pacing, HostTimeFollowsThePacingClockAtEveryWait) {
+  World w;
+  w.p.busyWait(4000);
+  EXPECT_EQ(w.host.now(), w.p.clock());
+  EXPECT_GE(w.p.clock(), 4000 * pacing::kBusyWaitPass);
+  w.p.pauseSeconds(1);
+  EXPECT_EQ(w.host.now(), w.p.clock());
+}
+
+TEST(Pacing, PageZeroIsShownAtAWaitOnlyWhenItChanged) {
+  World w;
+  w.p.pauseSeconds(1);
+  const auto first = w.p.framesPresented();
+  EXPECT_EQ(first, 1u) << "the first wait shows the cleared screen";
+  w.p.pauseSeconds(1);
+  EXPECT_EQ(w.p.framesPresented(), first) << "nothing changed";
+  w.p.selectPages(2, 0);
+  w.p.plotPoint(1, 1, 4);
+  w.p.pauseSeconds(1);
+  EXPECT_EQ(w.p.framesPresented(), first) << "a work page is not seen";
+  w.p.selectPages(0, 0);
+  w.p.plotPoint(1, 1, 4);
+  w.p.pauseSeconds(1);
+  EXPECT_EQ(w.p.framesPresented(), first + 1);
+  w.p.setColours(-1, 1);
+  w.p.pauseSeconds(1);
+  EXPECT_EQ(w.p.framesPresented(), first + 2) << "the screen background is part of the picture";
+}
+
+TEST(Pacing, LongDrawingIsShownAtTheRefreshRate) {
+  World w;
+  // About two seconds of modelled drawing on page 0 without any wait.
+  int lines = 0;
+  while (w.p.clock() < 2 * kSecond) {
+    w.p.drawLine(0, lines % 200, 319, lines % 200, lines % 16);
+    ++lines;
+  }
+  const double frames = static_cast<double>(w.p.framesPresented());
+  EXPECT_GE(frames, 2 * 60 * 0.9);
+  EXPECT_LE(frames, 2 * 60 + 2);
+}
+
+TEST(Pacing, AnAnimationStepsAtItsOwnPaceAndFramesNeverExceedTheRate) {
+  World w;
+  for (int i = 0; i < 100; ++i) {
+    w.p.plotPoint(i, 10, 15);
+    w.p.busyWait(2000);  // 5 ms a step
+  }
+  const double seconds = w.seconds();
+  EXPECT_NEAR(seconds, 100 * 2000 * 2.5e-6, 0.05);
+  EXPECT_LE(static_cast<double>(w.p.framesPresented()), seconds * 60 + 2);
+  EXPECT_GE(static_cast<double>(w.p.framesPresented()), seconds * 60 * 0.8);
+}
+
+TEST(Pacing, WithPacingOffTheClockStandsStill) {
+  HeadlessHost host;
+  Platform p(host, PlatformOptions{".", false});
+  p.setDisplayMode();
+  p.busyWait(100000);
+  p.drawLine(0, 0, 319, 199, 3, LineShape::FilledBox);
+  EXPECT_EQ(p.clock(), 0);
+  EXPECT_EQ(p.busyWaitPasses(), 100000u);
+}
+
+}  // namespace
+}  // namespace krav
