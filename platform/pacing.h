@@ -17,7 +17,7 @@ inline constexpr Nanos kPixelRead = 6;
 // Each command of a drawing string.
 inline constexpr Nanos kDrawCommand = 1'500;
 // One keyboard poll.
-inline constexpr Nanos kKeyPoll = 2'000;
+X
 // One pass of busyWait's counting loop.
 inline constexpr Nanos kBusyWaitPass = 2'500;
 // Each character read from or written to a data file.
