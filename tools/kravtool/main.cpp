@@ -15,7 +15,10 @@ void usage() {
       "  read FILE SPEC            (SPEC: n for a number, s for a string)\n"
       "  picture FILE.txt --png OUT.png [--zoom N]\n"
       "  import IN.png --out FILE.txt\n"
-      "  view FILE.txt\n",
+      "  view FILE.txt\n"
+      "  glyphs krav.LTR --png OUT.png\n"
+      "  run [--setup] [--dir DIR] [--keys SCRIPT] [--until SECONDS] [--shots DIR]\n"
+      "      [--state FILE] [--steps FILE] [--notes FILE]\n",
       stderr);
 }
 
@@ -35,6 +38,8 @@ int main(int argc, char** argv) {
   if (command == "picture") return commandPicture(args);
   if (command == "import") return commandImport(args);
   if (command == "view") return commandView(args);
+  if (command == "glyphs") return commandGlyphs(args);
+  if (command == "run") return commandRun(args);
   usage();
   return 2;
 }
