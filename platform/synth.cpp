@@ -1,0 +1,152 @@
+// The one-voice tone generator. A square wave whose two edges are smoothed
+// with polynomial band-limited steps, so high notes do not alias; entries last
+// exactly their duration in samples, with the fractions carried from one
+// entry to the next so a long tune does not drift; a 2 ms ramp at every note's
+// start and end keeps the speaker from clicking. The optional speaker filter
+// rolls off treble and bass like a small loudspeaker.
+#include "platform/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace krav {
+namespace {
+
+constexpr double kRampSeconds = 0.002;
+// The small speaker: treble falls off above ~4 kHz (two poles), bass below
+// ~150 Hz (one pole).
+constexpr double kLowPassHertz = 4000;
+constexpr double kLowPassQ = 0.7071;
+constexpr double kHighPassHertz = 150;
+// Through the filter the square wave is driven a little below the level; the
+// overshoot that the bass roll-off gives low notes is rounded off smoothly
+// above the knee, so no sample ever exceeds the level.
+constexpr double kFilteredDrive = 0.72;
+constexpr double kKnee = 0.8;
+// Below this the filter's ringing after a note is inaudible and is cut to 0.
+constexpr double kSilenceFloor = 1e-7;
+
+// The correction that turns a unit step at phase 0 into a band-limited one:
+// a two-sample polynomial, one sample each side of the edge.
+double polyBlep(double t, double dt) {
+  if (t < dt) {
+    t /= dt;
+    return t + t - t * t - 1;
+  }
+  if (t > 1 - dt) {
+    t = (t - 1) / dt;
+    return t * t + t + t + 1;
+  }
+  return 0;
+}
+
+// A band-limited square wave, +1 for the first half of the period.
+double square(double phase, double dt) {
+  double half = phase + 0.5;
+  if (half >= 1) half -= 1;
+  return (phase < 0.5 ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(half, dt);
+}
+
+}  // namespace
+
+ToneSynth::ToneSynth(SynthOptions options) : options_(options) {
+  rate_ = options_.sampleRate > 0 ? options_.sampleRate : 48000;
+  rampStep_ = 1.0 / std::max(1.0, kRampSeconds * rate_);
+
+  const double cutoff = std::min(kLowPassHertz, 0.45 * rate_);
+  const double w0 = 2 * std::numbers::pi * cutoff / rate_;
+  const double alpha = std::sin(w0) / (2 * kLowPassQ);
+  const double cosW0 = std::cos(w0);
+  const double a0 = 1 + alpha;
+  lowPass_.b0 = (1 - cosW0) / 2 / a0;
+  lowPass_.b1 = (1 - cosW0) / a0;
+  lowPass_.b2 = (1 - cosW0) / 2 / a0;
+  lowPass_.a1 = -2 * cosW0 / a0;
+  lowPass_.a2 = (1 - alpha) / a0;
+
+  const double rc = 1 / (2 * std::numbers::pi * kHighPassHertz);
+  highPassCoefficient_ = rc / (rc + 1 / rate_);
+}
+
+bool ToneSynth::idle() const { return !sounding_ && envelope_ == 0; }
+
+// Moves on to the next entry that lasts at least part of a sample, carrying
+// the current entry's fractional overrun into it. Returns false, and leaves
+// the generator without an entry, when the queue is empty.
+bool ToneSynth::takeNextEntry(NoteQueue& queue) {
+  NoteEntry entry;
+  while (remaining_ <= 0) {
+    if (!queue.pop(entry)) {
+      sounding_ = false;
+      tone_ = false;
+      remaining_ = 0;
+      return false;
+    }
+    sounding_ = true;
+    remaining_ += std::max(0.0, entry.seconds) * rate_;
+    if (entry.frequency > 0) {
+      // From silence a tone starts in the middle of its high half; after
+      // another tone it goes on from the same phase, so the change is smooth.
+      if (envelope_ == 0) phase_ = 0.25;
+      frequency_ = entry.frequency;
+      tone_ = true;
+    } else {
+      tone_ = false;
+    }
+  }
+  return true;
+}
+
+double ToneSynth::speaker(double x) {
+  const double low = lowPass_.step(x);
+  const double high = highPassCoefficient_ * (highPassOut_ + low - highPassIn_);
+  highPassIn_ = low;
+  highPassOut_ = high;
+  if (!tone_ && envelope_ == 0 && std::abs(high) < kSilenceFloor && std::abs(low) < kSilenceFloor) {
+    lowPass_.z1 = lowPass_.z2 = 0;
+    highPassIn_ = highPassOut_ = 0;
+    return 0;
+  }
+  const double level = options_.level;
+  const double knee = kKnee * level;
+  const double size = std::abs(high);
+  if (size <= knee) return high;
+  const double rounded = knee + (level - knee) * std::tanh((size - knee) / (level - knee));
+  return std::copysign(rounded, high);
+}
+
+void ToneSynth::render(NoteQueue& queue, float* out, std::size_t count) {
+  const double level = options_.level;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (remaining_ <= 0) takeNextEntry(queue);
+
+    // The ramp rises while a tone sounds and falls after it, so a tone's
+    // sound begins exactly at its first sample and fades out in the 2 ms
+    // after its last one.
+    if (tone_) {
+      envelope_ = std::min(1.0, envelope_ + rampStep_);
+    } else if (envelope_ > 0) {
+      envelope_ = std::max(0.0, envelope_ - rampStep_);
+    }
+
+    double x = 0;
+    if (envelope_ > 0) {
+      const double dt = frequency_ / rate_;
+      if (dt < 0.5) x = square(phase_, dt) * envelope_;
+      phase_ += dt;
+      phase_ -= std::floor(phase_);
+    }
+    if (sounding_) remaining_ -= 1;
+
+    double y;
+    if (options_.speakerFilter) {
+      y = speaker(x * kFilteredDrive * level);
+    } else {
+      y = std::clamp(x * level, -static_cast<double>(level), static_cast<double>(level));
+    }
+    out[i] = static_cast<float>(y);
+  }
+}
+
+}  // namespace krav
