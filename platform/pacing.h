@@ -16,8 +16,9 @@ inline constexpr Nanos kPixelWrite = 8;
 inline constexpr Nanos kPixelRead = 6;
 // Each command of a drawing string.
 inline constexpr Nanos kDrawCommand = 1'500;
-// One keyboard poll.
-X
+// One keyboard poll. The setup program's calibration loop is a poll and a
+// count per pass, so this sets how many passes make a second.
+inline constexpr Nanos kKeyPoll = 100'000;
 // One pass of busyWait's counting loop.
 inline constexpr Nanos kBusyWaitPass = 2'500;
 // Each character read from or written to a data file.
