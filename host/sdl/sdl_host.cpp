@@ -1,0 +1,618 @@
+// The SDL2 host: page 0 in a resizable window with its 4:3 shape and sharp
+// pixels, keys from key and text events, the tone generator in the audio
+// callback, and the window keys. Nothing else in the project sees SDL.
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <stdexcept>
+
+#include "platform/cp850.h"
+
+namespace krav {
+
+namespace {
+
+constexpr int kShownHeight = 240;  // 320 x 200 is seen as 320 x 240
+
+// A key-down of a character key waits this long for its text event before it
+// counts as a press without a character (a dead key, a layout without text).
+constexpr Nanos kTextGrace = 25 * kMillisecond;
+
+int envInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return fallback;
+  char* end = nullptr;
+  const long n = std::strtol(v, &end, 10);
+  if (*end != '\0') return fallback;
+  return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
+}
+
+// The control and extended keys that come from key events. Keys of the
+// keypad give their navigation keys when Num Lock is off, as on the PC.
+KeyCode keyEventCode(SDL_Keycode sym, Uint16 mod) {
+  switch (sym) {
+    case SDLK_ESCAPE: return keys::kEscape;
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER: return keys::kEnter;
+    case SDLK_BACKSPACE: return keys::kBackspace;
+    case SDLK_TAB: return keys::kTab;
+    case SDLK_UP: return keys::kUp;
+    case SDLK_DOWN: return keys::kDown;
+    case SDLK_LEFT: return keys::kLeft;
+    case SDLK_RIGHT: return keys::kRight;
+    case SDLK_INSERT: return keys::kInsert;
+    case SDLK_DELETE: return keys::kDelete;
+    case SDLK_HOME: return keys::kHome;
+    case SDLK_END: return keys::kEnd;
+    case SDLK_PAGEUP: return keys::kPageUp;
+    case SDLK_PAGEDOWN: return keys::kPageDown;
+    default: break;
+  }
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return keys::function(static_cast<int>(sym - SDLK_F1) + 1);
+  if ((mod & KMOD_NUM) == 0) {
+    switch (sym) {
+      case SDLK_KP_8: return keys::kUp;
+      case SDLK_KP_2: return keys::kDown;
+      case SDLK_KP_4: return keys::kLeft;
+      case SDLK_KP_6: return keys::kRight;
+      case SDLK_KP_0: return keys::kInsert;
+      case SDLK_KP_PERIOD: return keys::kDelete;
+      case SDLK_KP_7: return keys::kHome;
+      case SDLK_KP_1: return keys::kEnd;
+      case SDLK_KP_9: return keys::kPageUp;
+      case SDLK_KP_3: return keys::kPageDown;
+      default: break;
+    }
+  }
+  return {};
+}
+
+// Whether a key-down is followed by a text event with its character. With
+// Ctrl or the left Alt held there is no text; AltGr (right Alt) gives text.
+bool givesText(SDL_Keycode sym, Uint16 mod) {
+  if ((mod & (KMOD_CTRL | KMOD_LALT)) != 0) return false;
+  if (sym >= 32 && sym < 127) return true;
+  if (sym >= 0xA0 && (sym & SDLK_SCANCODE_MASK) == 0) return true;  // a letter of the layout, ç
+  switch (sym) {
+    case SDLK_KP_DIVIDE:
+    case SDLK_KP_MULTIPLY:
+    case SDLK_KP_MINUS:
+    case SDLK_KP_PLUS:
+    case SDLK_KP_EQUALS: return true;
+    case SDLK_KP_0: case SDLK_KP_1: case SDLK_KP_2: case SDLK_KP_3: case SDLK_KP_4:
+    case SDLK_KP_5: case SDLK_KP_6: case SDLK_KP_7: case SDLK_KP_8: case SDLK_KP_9:
+    case SDLK_KP_PERIOD: return (mod & KMOD_NUM) != 0;
+    default: return false;
+  }
+}
+
+std::uint32_t shownColour(int colour, int background) {
+  return kPalette[static_cast<std::size_t>(colour == 0 ? (background & 15) : (colour & 15))];
+}
+
+}  // namespace
+
+// ---- Pure helpers -----------------------------------------------------------
+
+SdlHostOptions SdlHostOptions::fromEnvironment() {
+  SdlHostOptions o;
+  const int scale = envInt("KRAV_SCALE", 0);
+  o.scale = scale >= 1 && scale <= 32 ? scale : 0;
+  o.fullscreen = envInt("KRAV_FULLSCREEN", 0) == 1;
+  o.mute = envInt("KRAV_MUTE", 0) == 1;
+  o.speakerFilter = envInt("KRAV_FILTER", 1) != 0;
+  return o;
+}
+
+ViewRect computeViewport(int windowW, int windowH) {
+  if (windowW <= 0 || windowH <= 0) return {};
+  ViewRect r;
+  if (static_cast<long long>(windowW) * 3 > static_cast<long long>(windowH) * 4) {
+    r.h = windowH;  // a wide window: bars left and right
+    r.w = static_cast<int>(static_cast<long long>(windowH) * 4 / 3);
+  } else {
+    r.w = windowW;  // a tall window: bars above and below
+    r.h = static_cast<int>(static_cast<long long>(windowW) * 3 / 4);
+  }
+  r.x = (windowW - r.w) / 2;
+  r.y = (windowH - r.h) / 2;
+  return r;
+}
+
+int chooseWindowScale(int usableW, int usableH) {
+  const long long byW = static_cast<long long>(usableW) * 85 / (100 * kScreenWidth);
+  const long long byH = static_cast<long long>(usableH) * 85 / (100 * kShownHeight);
+  return static_cast<int>(std::max(1LL, std::min(byW, byH)));
+}
+
+int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH) {
+  int k = std::max({1, (viewW + kScreenWidth - 1) / kScreenWidth, (viewH + kScreenHeight - 1) / kScreenHeight});
+  const int limit = std::max(1, std::min(maxTextureW / kScreenWidth, maxTextureH / kScreenHeight));
+  return std::min(k, limit);
+}
+
+std::string screenshotName(const LocalDateTime& t) {
+  char name[64];
+  std::snprintf(name, sizeof name, "krav-%04d%02d%02d-%02d%02d%02d.png", t.year, t.month, t.day, t.hour,
+                t.minute, t.second);
+  return name;
+}
+
+bool writeFramePng(const std::string& path, const Frame& frame) {
+  if (frame.pixels == nullptr) return false;
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i) {
+      const std::uint32_t rgb = shownColour(i, frame.backgroundColour);
+      palette[i] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)};
+    }
+    png_set_PLTE(png, info, palette, 16);
+    // Six pixels per unit across, five down: each pixel 1.2 times as tall as wide.
+    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
+    png_write_info(png, info);
+    png_byte row[kScreenWidth];
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) row[x] = frame.pixels[y * kScreenWidth + x] & 15;
+      png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, &info);
+  ok = (std::fclose(file) == 0) && ok;
+  if (!ok) std::remove(path.c_str());
+  return ok;
+}
+
+// ---- Window and renderer ----------------------------------------------------------
+
+SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
+    : options_(options), synth_(SynthOptions{48000, options.speakerFilter, 0.25f}) {
+  muted_.store(options.mute);
+  SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+  videoInit_ = true;
+
+  int scale = options_.scale;
+  SDL_Rect usable{0, 0, 0, 0};
+  if (scale <= 0) scale = SDL_GetDisplayUsableBounds(0, &usable) == 0 ? chooseWindowScale(usable.w, usable.h) : 2;
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
+                             kShownHeight * scale, flags);
+  if (window_ == nullptr) {
+    const std::string why = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("cannot open the window: " + why);
+  }
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kShownHeight);
+  if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+
+  // Prefer a vsync'd accelerated renderer; the software one is always there.
+  const Uint32 rendererFlags[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_PRESENTVSYNC,
+                                  SDL_RENDERER_SOFTWARE, 0};
+  for (const Uint32 f : rendererFlags) {
+    renderer_ = SDL_CreateRenderer(window_, -1, f);
+    if (renderer_ != nullptr) break;
+  }
+  if (renderer_ == nullptr) {
+    const std::string why = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw std::runtime_error("cannot draw in the window: " + why);
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
+    if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
+  }
+  SDL_DisplayMode mode;
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30)
+    frameInterval_ = kSecond / mode.refresh_rate;
+
+  try {
+    createTextures();
+  } catch (...) {
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    throw;
+  }
+  wakeEvent_ = SDL_RegisterEvents(1);
+  SDL_StartTextInput();
+  redraw();  // black until the first frame
+}
+
+SdlHost::~SdlHost() {
+  if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
+  if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  destroyTextures();
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+}
+
+void SdlHost::createTextures() {
+  frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                    kScreenHeight);
+  if (frameTexture_ == nullptr) throw std::runtime_error(std::string("cannot make the screen texture: ") + SDL_GetError());
+  SDL_SetTextureScaleMode(frameTexture_, SDL_ScaleModeNearest);
+  SDL_SetTextureBlendMode(frameTexture_, SDL_BLENDMODE_NONE);
+  uploadFrame();
+}
+
+void SdlHost::destroyTextures() {
+  if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+  if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
+  upscaled_ = frameTexture_ = nullptr;
+  upscaledFactor_ = 0;
+}
+
+bool SdlHost::fullscreen() const {
+  return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+void SdlHost::toggleFullscreen() {
+  const bool on = !fullscreen();
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
+  needsRedraw_ = true;
+}
+
+void SdlHost::setWindowSize(int w, int h) {
+  SDL_SetWindowSize(window_, w, h);
+  needsRedraw_ = true;
+}
+
+// ---- Showing page 0 ---------------------------------------------------------------
+
+void SdlHost::present(const Frame& frame) {
+  if (frame.pixels == nullptr) return;
+  std::memcpy(lastPixels_.data(), frame.pixels, kPagePixels);
+  lastBackground_ = frame.backgroundColour;
+  haveFrame_ = true;
+  uploadFrame();
+  redraw();
+}
+
+void SdlHost::uploadFrame() {
+  void* data = nullptr;
+  int pitch = 0;
+  if (frameTexture_ == nullptr || SDL_LockTexture(frameTexture_, nullptr, &data, &pitch) != 0) return;
+  std::uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = 0xFF000000u | shownColour(i, lastBackground_);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(data) + y * pitch);
+    const std::uint8_t* src = lastPixels_.data() + y * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = haveFrame_ ? colours[src[x] & 15] : 0xFF000000u;
+  }
+  SDL_UnlockTexture(frameTexture_);
+}
+
+// The picture is first enlarged k times with nearest-neighbour into a render
+// target, so every pixel becomes a sharp k x k block; one smooth step then
+// brings it to the 4:3 rectangle. As that step only shrinks a little, each
+// pixel keeps a crisp square look and all rows come out the same height.
+void SdlHost::drawFrame() {
+  int outW = 0, outH = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) SDL_GetWindowSize(window_, &outW, &outH);
+  const ViewRect v = computeViewport(outW, outH);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (v.w <= 0 || v.h <= 0) return;
+  const SDL_Rect dst{v.x, v.y, v.w, v.h};
+
+  if (targetsSupported_) {
+    const int k = upscaleFactor(v.w, v.h, maxTextureW_, maxTextureH_);
+    if (k != upscaledFactor_ || upscaled_ == nullptr) {
+      if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+      upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, kScreenWidth * k,
+                                    kScreenHeight * k);
+      upscaledFactor_ = upscaled_ != nullptr ? k : 0;
+      if (upscaled_ != nullptr) {
+        SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(upscaled_, SDL_BLENDMODE_NONE);
+      }
+    }
+    if (upscaled_ != nullptr && SDL_SetRenderTarget(renderer_, upscaled_) == 0) {
+      SDL_RenderCopy(renderer_, frameTexture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderCopy(renderer_, upscaled_, nullptr, &dst);
+      return;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
+  SDL_RenderCopy(renderer_, frameTexture_, nullptr, &dst);  // no render targets: plain nearest-neighbour
+}
+
+void SdlHost::redraw() {
+  needsRedraw_ = false;
+  drawFrame();
+  SDL_RenderPresent(renderer_);
+}
+
+std::vector<std::uint32_t> SdlHost::readBackWindow(int& w, int& h) {
+  drawFrame();
+  w = h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return {};
+  SDL_RenderPresent(renderer_);
+  for (auto& p : pixels) p &= 0xFFFFFFu;
+  return pixels;
+}
+
+// ---- Time ---------------------------------------------------------------------------
+
+Nanos SdlHost::now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+LocalDateTime SdlHost::localDateTime() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+// ---- Events and keys -------------------------------------------------------------
+
+void SdlHost::waitUntil(Nanos deadline, HostSink& sink) {
+  if (closed_) throw HostClosed("window closed");
+  pumpEvents(sink);
+  Nanos t = now();
+  fallbackAudio(t);
+
+  Nanos until = deadline;
+  if (pending_.active) until = std::min(until, pending_.since + kTextGrace);
+  if (fallbackSounding_) until = std::min(until, fallbackEnd_);
+  if (until > t) {
+    // Sleep in the event queue: any event, a key or a note taken by the audio
+    // callback, ends the wait at once. Rounded up to whole milliseconds, so a
+    // short remainder never turns into a spin; a long wait wakes once a second.
+    const Nanos rest = until - t;
+    const Nanos ms = std::min<Nanos>(rest / kMillisecond + (rest % kMillisecond != 0 ? 1 : 0), 1000);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(ms)) != 0) handleEvent(event, sink);
+    pumpEvents(sink);
+    fallbackAudio(now());
+  }
+}
+
+void SdlHost::pumpEvents(HostSink& sink) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handleEvent(event, sink);
+  expirePendingText(sink);
+  if (needsRedraw_) redraw();
+}
+
+void SdlHost::handleEvent(const SDL_Event& event, HostSink& sink) {
+  switch (event.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      throw HostClosed("window closed");
+    case SDL_KEYDOWN:
+      keyDown(event.key, sink);
+      break;
+    case SDL_TEXTINPUT:
+      textInput(event.text.text, sink);
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESTORED)
+        needsRedraw_ = true;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
+      upscaled_ = nullptr;
+      upscaledFactor_ = 0;
+      needsRedraw_ = true;
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      destroyTextures();
+      createTextures();
+      needsRedraw_ = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::keyDown(const SDL_KeyboardEvent& key, HostSink& sink) {
+  // The previous key's text, if any, has come by now: its text event follows
+  // its key-down directly.
+  resolvePendingText(sink);
+  if (windowKey(key, sink)) return;
+  const KeyCode code = keyEventCode(key.keysym.sym, key.keysym.mod);
+  if (!code.empty()) {
+    sink.keyPressed(code);  // repeats too: the keyboard's own repeat
+    return;
+  }
+  if (givesText(key.keysym.sym, key.keysym.mod)) {
+    pending_ = {true, key.repeat != 0, now()};  // the character comes as text
+    return;
+  }
+  if (key.repeat == 0) sink.keyPressed({});  // Shift, Ctrl, Caps Lock, Ctrl+letter: a press only
+}
+
+// The window's own keys, none of which the programs use: Alt+Enter and F11
+// full screen, F12 screenshot, Ctrl+M mute. They are not key presses.
+bool SdlHost::windowKey(const SDL_KeyboardEvent& key, HostSink& sink) {
+  const SDL_Keycode sym = key.keysym.sym;
+  const Uint16 mod = key.keysym.mod;
+  enum { None, Fullscreen, Screenshot, Mute } action = None;
+  if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (mod & KMOD_ALT) != 0))
+    action = Fullscreen;
+  else if (sym == SDLK_F12)
+    action = Screenshot;
+  else if (sym == SDLK_m && (mod & KMOD_CTRL) != 0 && (mod & KMOD_ALT) == 0)
+    action = Mute;
+  if (action == None) return false;
+  if (key.repeat != 0) return true;  // held down: once is enough
+  switch (action) {
+    case Fullscreen: toggleFullscreen(); break;
+    case Screenshot: takeScreenshot(sink); break;
+    case Mute: setMuted(!muted()); break;
+    case None: break;
+  }
+  return true;
+}
+
+void SdlHost::textInput(const char* utf8, HostSink& sink) {
+  pending_.active = false;  // the key-down's character is here
+  const std::string_view text(utf8);
+  for (std::size_t i = 0; i < text.size();) {
+    // One character at a time: an input method may commit several at once.
+    std::size_t n = 1;
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead >= 0xF0) n = 4;
+    else if (lead >= 0xE0) n = 3;
+    else if (lead >= 0xC0) n = 2;
+    n = std::min(n, text.size() - i);
+    const std::string_view one = text.substr(i, n);
+    i += n;
+    const std::string b = cp850FromUtf8(one);
+    // A character the code page lacks is still a press, without a character.
+    if (b.size() == 1 && (b != "?" || one == "?"))
+      sink.keyPressed(b);
+    else
+      sink.keyPressed({});
+  }
+}
+
+void SdlHost::resolvePendingText(HostSink& sink) {
+  if (!pending_.active) return;
+  pending_.active = false;
+  if (!pending_.repeat) sink.keyPressed({});
+}
+
+void SdlHost::expirePendingText(HostSink& sink) {
+  if (pending_.active && now() - pending_.since >= kTextGrace) resolvePendingText(sink);
+}
+
+void SdlHost::takeScreenshot(HostSink& sink) {
+  Frame frame = sink.frame();
+  if (frame.pixels == nullptr && haveFrame_) frame = {lastPixels_.data(), lastBackground_};
+  const std::string base = screenshotName(localDateTime());
+  std::string name = base;
+  for (int n = 2; std::filesystem::exists(name) && n < 100; ++n)  // several in one second
+    name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
+  if (writeFramePng(name, frame)) {
+    lastScreenshot_ = name;
+    std::fprintf(stderr, "screenshot saved as %s\n", name.c_str());
+  } else {
+    std::fprintf(stderr, "screenshot could not be written to %s\n", name.c_str());
+  }
+}
+
+// ---- Sound ---------------------------------------------------------------------------
+
+void SdlHost::attachAudio(NoteQueue& queue) {
+  if (audioDevice_ != 0) {
+    SDL_LockAudioDevice(audioDevice_);
+    queue_ = &queue;
+    SDL_UnlockAudioDevice(audioDevice_);
+    return;
+  }
+  queue_ = &queue;
+  fallbackSounding_ = false;
+  if (!audioInit_) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+      return;
+    }
+    audioInit_ = true;
+  }
+  SDL_AudioSpec want{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 512;  // about 11 ms a buffer
+  want.callback = &SdlHost::audioCallback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (audioDevice_ == 0) {
+    std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_PauseAudioDevice(audioDevice_, 0);
+}
+
+void SdlHost::notesQueued() {
+  if (audioDevice_ == 0) fallbackAudio(now());
+}
+
+void SdlHost::audioCallback(void* self, std::uint8_t* stream, int bytes) {
+  static_cast<SdlHost*>(self)->renderAudio(reinterpret_cast<float*>(stream),
+                                           static_cast<std::size_t>(bytes) / sizeof(float));
+}
+
+// Runs on the audio thread. Muted, the generator still takes the entries in
+// time, so the music's timing is the same; only the samples are dropped.
+void SdlHost::renderAudio(float* out, std::size_t count) {
+  if (queue_ == nullptr) {
+    std::fill(out, out + count, 0.0f);
+    return;
+  }
+  const std::size_t before = queue_->size();
+  if (before == 0 && quiet_ && synth_.idle()) {
+    // Nothing sounds and nothing waits: the generator would only make zeros.
+    std::fill(out, out + count, 0.0f);
+    return;
+  }
+  synth_.render(*queue_, out, count);
+  // Quiet once the last note has faded and the speaker filter has settled.
+  quiet_ = synth_.idle() && std::all_of(out, out + count, [](float v) { return v == 0.0f; });
+  if (muted()) std::fill(out, out + count, 0.0f);
+  if (queue_->size() < before && wakeEvent_ != static_cast<std::uint32_t>(-1)) {
+    // An entry was taken: a program waiting for room in the queue goes on.
+    SDL_Event wake{};
+    wake.type = wakeEvent_;
+    SDL_PushEvent(&wake);
+  }
+}
+
+// Without an audio device the entries are still taken as they would end.
+void SdlHost::fallbackAudio(Nanos t) {
+  if (audioDevice_ != 0 || queue_ == nullptr) return;
+  for (;;) {
+    if (fallbackSounding_ && t < fallbackEnd_) return;
+    NoteEntry entry;
+    if (!queue_->pop(entry)) {
+      fallbackSounding_ = false;
+      return;
+    }
+    // A new entry after a silence starts now; one that follows another starts where it ended.
+    fallbackEnd_ = (fallbackSounding_ ? fallbackEnd_ : t) + static_cast<Nanos>(entry.seconds * 1e9);
+    fallbackSounding_ = true;
+  }
+}
+
+}  // namespace krav

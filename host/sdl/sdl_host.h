@@ -1,0 +1,159 @@
+// The real host of the programs: an SDL2 window that shows page 0 with the
+// 4:3 shape of the screen it was drawn for, the keyboard with the operating
+// system's key repeat, the audio device that sounds the note queue, and the
+// window's own keys (full screen, screenshot, mute).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+#include "platform/platform.h"
+#include "platform/synth.h"
+
+// SDL's types, so that the programs that make the host need not see SDL.
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_KeyboardEvent;
+union SDL_Event;
+
+namespace krav {
+
+struct SdlHostOptions {
+  int scale = 0;              // window size as a multiple of 320 x 240; 0 chooses from the desktop
+  bool fullscreen = false;    // start in (desktop) full screen
+  bool mute = false;          // start muted
+  bool speakerFilter = true;  // the small-speaker filter of the tone generator
+
+  // KRAV_SCALE=N, KRAV_FULLSCREEN=1, KRAV_MUTE=1, KRAV_FILTER=0.
+  static SdlHostOptions fromEnvironment();
+};
+
+// A rectangle in window pixels.
+struct ViewRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const ViewRect&) const = default;
+};
+
+// The largest 4:3 rectangle that fits in a window of the given size, centred;
+// the rest of the window is black bars.
+ViewRect computeViewport(int windowW, int windowH);
+
+// The window's scale when none is asked for: the largest multiple of 320 x 240
+// that fits in 85% of the usable desktop, at least 1.
+int chooseWindowScale(int usableW, int usableH);
+
+// The whole-number factor of the sharp (nearest-neighbour) upscale of the
+// 320 x 200 picture: the smallest that is at least the final size in both
+// directions, so that the one smooth step to the final size only shrinks;
+// limited to what the renderer's textures can hold.
+int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH);
+
+// The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.
+std::string screenshotName(const LocalDateTime& t);
+
+// Writes a frame as a 320 x 200 palette PNG (colour number 0 in the frame's
+// background colour) whose pixel aspect is marked 5:6, the shape in which the
+// picture was seen. Returns false when the file cannot be written.
+bool writeFramePng(const std::string& path, const Frame& frame);
+
+class SdlHost final : public Host {
+ public:
+  // Throws std::runtime_error when the video system or the window cannot be
+  // made. Sound problems never throw: the host then keeps the music's timing
+  // without sound.
+  SdlHost(const std::string& title, SdlHostOptions options = SdlHostOptions::fromEnvironment());
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Host
+  Nanos now() override;
+  void waitUntil(Nanos deadline, HostSink& sink) override;
+  void present(const Frame& frame) override;
+  Nanos frameInterval() const override { return frameInterval_; }
+  void attachAudio(NoteQueue& queue) override;
+  void notesQueued() override;
+  LocalDateTime localDateTime() override;
+
+  // The window's state, for the window keys and for tests.
+  bool muted() const { return muted_.load(std::memory_order_relaxed); }
+  void setMuted(bool muted) { muted_.store(muted, std::memory_order_relaxed); }
+  bool fullscreen() const;
+  void toggleFullscreen();
+  bool audioDeviceOpen() const { return audioDevice_ != 0; }
+  void setWindowSize(int w, int h);
+  // The file name of the last screenshot taken (empty when none).
+  const std::string& lastScreenshot() const { return lastScreenshot_; }
+
+  // Draws the last frame and reads the window's pixels back (0xRRGGBB, row by
+  // row), for diagnostics and tests; sets w and h to the window's pixel size.
+  std::vector<std::uint32_t> readBackWindow(int& w, int& h);
+
+ private:
+  // A key-down of a key that gives its character through text input; it
+  // counts as a press without a character if no text follows.
+  struct PendingText {
+    bool active = false;
+    bool repeat = false;
+    Nanos since = 0;
+  };
+
+  void handleEvent(const SDL_Event& event, HostSink& sink);
+  void pumpEvents(HostSink& sink);
+  void keyDown(const SDL_KeyboardEvent& key, HostSink& sink);
+  void textInput(const char* utf8, HostSink& sink);
+  bool windowKey(const SDL_KeyboardEvent& key, HostSink& sink);
+  void resolvePendingText(HostSink& sink);
+  void expirePendingText(HostSink& sink);
+  void takeScreenshot(HostSink& sink);
+
+  void createTextures();
+  void destroyTextures();
+  void uploadFrame();
+  void drawFrame();
+  void redraw();
+
+  static void audioCallback(void* self, std::uint8_t* stream, int bytes);
+  void renderAudio(float* out, std::size_t count);
+  void fallbackAudio(Nanos t);
+
+  SdlHostOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* frameTexture_ = nullptr;  // 320 x 200, streaming
+  SDL_Texture* upscaled_ = nullptr;      // 320k x 200k render target
+  int upscaledFactor_ = 0;
+  bool targetsSupported_ = false;
+  int maxTextureW_ = 4096, maxTextureH_ = 4096;
+  Nanos frameInterval_ = kSecond / 60;
+  bool videoInit_ = false;
+  bool audioInit_ = false;
+
+  // The last frame shown, kept to redraw the window on expose and resize.
+  std::array<std::uint8_t, kPagePixels> lastPixels_{};
+  int lastBackground_ = 0;
+  bool haveFrame_ = false;
+  bool needsRedraw_ = false;
+
+  PendingText pending_;
+  bool closed_ = false;
+  std::string lastScreenshot_;
+
+  // Sound: the audio device's callback takes entries from the queue.
+  NoteQueue* queue_ = nullptr;
+  std::uint32_t audioDevice_ = 0;  // an SDL_AudioDeviceID
+  ToneSynth synth_;
+  std::atomic<bool> muted_{false};
+  bool quiet_ = true;  // audio thread: the last buffer was silence and nothing sounds
+  std::uint32_t wakeEvent_ = 0;  // pushed by the callback when it took an entry
+  // Without a device: entries taken in real time, silently.
+  bool fallbackSounding_ = false;
+  Nanos fallbackEnd_ = 0;
+};
+
+}  // namespace krav

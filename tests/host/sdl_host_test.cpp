@@ -1,0 +1,471 @@
+// The SDL host without a display: SDL's dummy (or offscreen) video driver and
+// its dummy audio driver. Key and text events pushed into SDL's queue must
+// come out as the programs' key codes; the window keys must not; frames must
+// be shown with their 4:3 shape and colours; the screenshot must hold page 0.
+#include "host/sdl/sdl_host.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace krav {
+namespace {
+
+// ---- Pure geometry ------------------------------------------------------------
+
+TEST(SdlViewport, KeepsTheFourByThreeShapeCentredInAnyWindow) {
+  struct Case {
+    int w, h;
+    ViewRect expected;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},         // exactly 4:3
+      {800, 480, {80, 0, 640, 480}},        // wide: bars left and right
+      {640, 600, {0, 60, 640, 480}},        // tall: bars above and below
+      {1920, 1080, {240, 0, 1440, 1080}},   // a 16:9 full screen
+      {1366, 768, {171, 0, 1024, 768}},     // odd bar widths round down on the left
+      {1000, 1000, {0, 125, 1000, 750}},
+      {321, 240, {0, 0, 320, 240}},         // one spare column
+      {0, 0, {0, 0, 0, 0}},                 // a minimised window
+  };
+  for (const Case& c : cases) {
+    const ViewRect r = computeViewport(c.w, c.h);
+    EXPECT_EQ(r, c.expected) << c.w << "x" << c.h << " gave " << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    if (r.w > 0) {
+      EXPECT_LE(r.x + r.w, c.w);
+      EXPECT_LE(r.y + r.h, c.h);
+    }
+  }
+}
+
+TEST(SdlViewport, WindowScaleIsTheLargestMultipleThatFitsInMostOfTheDesktop) {
+  struct Case {
+    int w, h, scale;
+  };
+  const Case cases[] = {
+      {1920, 1050, 3},  // 85% of 1050 is 892: three times 240 fits, four does not
+      {2560, 1400, 4},
+      {3840, 2100, 7},
+      {1366, 728, 2},
+      {800, 560, 1},
+      {200, 100, 1},  // never below 1
+  };
+  for (const Case& c : cases) EXPECT_EQ(chooseWindowScale(c.w, c.h), c.scale) << c.w << "x" << c.h;
+}
+
+TEST(SdlViewport, UpscaleCoversTheFinalSizeSoTheSmoothStepOnlyShrinks) {
+  struct Case {
+    int w, h, maxTexture, k;
+  };
+  const Case cases[] = {
+      {640, 480, 8192, 3},     // 960 x 600 covers 640 x 480
+      {1440, 1080, 8192, 6},   // 200 x 6 = 1200 >= 1080
+      {320, 240, 8192, 2},
+      {300, 225, 8192, 2},
+      {2880, 2160, 2048, 6},   // limited by the texture size: 320 x 6 = 1920
+      {100, 75, 8192, 1},
+  };
+  for (const Case& c : cases) {
+    const int k = upscaleFactor(c.w, c.h, c.maxTexture, c.maxTexture);
+    EXPECT_EQ(k, c.k) << c.w << "x" << c.h;
+    if (c.maxTexture >= 8192) {
+      EXPECT_GE(kScreenWidth * k, c.w);
+      EXPECT_GE(kScreenHeight * k, c.h);
+    }
+  }
+}
+
+TEST(SdlHostNames, ScreenshotNameCarriesDateAndTime) {
+  EXPECT_EQ(screenshotName({2026, 3, 7, 9, 5, 1}), "krav-20260307-090501.png");
+  EXPECT_EQ(screenshotName({1999, 12, 31, 23, 59, 59}), "krav-19991231-235959.png");
+}
+
+TEST(SdlHostOptions, ReadFromTheEnvironment) {
+  struct Case {
+    const char* scale;
+    const char* fullscreen;
+    const char* mute;
+    const char* filter;
+    SdlHostOptions expected;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, {0, false, false, true}},
+      {"3", "1", "1", "0", {3, true, true, false}},
+      {"x", "0", "0", "1", {0, false, false, true}},  // a scale that is no number is ignored
+      {"0", "yes", "", "", {0, false, false, true}},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value == nullptr)
+      unsetenv(name);
+    else
+      setenv(name, value, 1);
+  };
+  for (const Case& c : cases) {
+    set("KRAV_SCALE", c.scale);
+    set("KRAV_FULLSCREEN", c.fullscreen);
+    set("KRAV_MUTE", c.mute);
+    set("KRAV_FILTER", c.filter);
+    const SdlHostOptions o = SdlHostOptions::fromEnvironment();
+    EXPECT_EQ(o.scale, c.expected.scale) << (c.scale ? c.scale : "unset");
+    EXPECT_EQ(o.fullscreen, c.expected.fullscreen);
+    EXPECT_EQ(o.mute, c.expected.mute);
+    EXPECT_EQ(o.speakerFilter, c.expected.speakerFilter);
+  }
+  for (const char* name : {"KRAV_SCALE", "KRAV_FULLSCREEN", "KRAV_MUTE", "KRAV_FILTER"}) unsetenv(name);
+}
+
+// ---- The host over SDL's display-less drivers ---------------------------------------
+
+class RecordingSink final : public HostSink {
+ public:
+  RecordingSink() {
+    for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>(i % 16);
+  }
+  void keyPressed(const KeyCode& code) override { codes.push_back(code); }
+  Frame frame() const override { return {page.data(), background}; }
+
+  std::vector<KeyCode> codes;
+  Page page{};
+  int background = 0;
+};
+
+// Runs each test in its own temporary folder (screenshots land there) with
+// SDL's dummy video driver (or else the offscreen one), its software renderer
+// and the dummy audio driver. The dummy driver comes first as it loads no GL
+// libraries, whose left-over allocations the leak checker would report.
+class SdlHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / ("krav-sdl-test-" + std::to_string(::getpid()) + "-" +
+                                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // The software renderer follows window resizes without a window system
+    // (the offscreen driver's GL surface keeps its first size).
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    std::string why;
+    for (const char* driver : {"dummy", "offscreen"}) {
+      setenv("SDL_VIDEODRIVER", driver, 1);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+        videoUp_ = true;
+        break;
+      }
+      why += std::string(driver) + ": " + SDL_GetError() + "; ";
+    }
+    if (!videoUp_) GTEST_SKIP() << "SDL video cannot start here: " << why;
+    SdlHostOptions options;
+    options.scale = 2;
+    host_ = std::make_unique<SdlHost>("VORTANEL test", options);
+  }
+
+  void TearDown() override {
+    host_.reset();
+    if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::filesystem::current_path(old_);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Takes every queued event, and waits long enough for a key without text
+  // to count as a press.
+  void deliver() {
+    const Nanos until = host_->now() + 60 * kMillisecond;
+    while (host_->now() < until) host_->waitUntil(until, sink_);
+  }
+
+  std::unique_ptr<SdlHost> host_;
+  RecordingSink sink_;
+  std::filesystem::path dir_, old_;
+  bool videoUp_ = false;
+};
+
+SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.repeat = repeat ? 1 : 0;
+  e.key.keysym.sym = sym;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+SDL_Event textInput(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+  return e;
+}
+
+std::string show(const std::vector<KeyCode>& codes) {
+  std::string s;
+  for (const KeyCode& c : codes) {
+    s += "[";
+    for (const unsigned char ch : c) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, ch >= 32 && ch < 127 ? "%c" : "\\x%02X", ch);
+      s += buf;
+    }
+    s += "]";
+  }
+  return s;
+}
+
+TEST_F(SdlHostTest, KeyAndTextEventsBecomeKeyCodes) {
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    std::vector<KeyCode> expected;
+  };
+  const std::string cedilla{"\x87"};
+  const Case cases[] = {
+      {"Escape", {keyDown(SDLK_ESCAPE)}, {keys::kEscape}},
+      {"Enter", {keyDown(SDLK_RETURN)}, {keys::kEnter}},
+      {"keypad Enter", {keyDown(SDLK_KP_ENTER)}, {keys::kEnter}},
+      {"Backspace", {keyDown(SDLK_BACKSPACE)}, {keys::kBackspace}},
+      {"Tab", {keyDown(SDLK_TAB)}, {keys::kTab}},
+      {"arrows", {keyDown(SDLK_UP), keyDown(SDLK_DOWN), keyDown(SDLK_LEFT), keyDown(SDLK_RIGHT)},
+       {keys::kUp, keys::kDown, keys::kLeft, keys::kRight}},
+      {"editing keys",
+       {keyDown(SDLK_INSERT), keyDown(SDLK_DELETE), keyDown(SDLK_HOME), keyDown(SDLK_END), keyDown(SDLK_PAGEUP),
+        keyDown(SDLK_PAGEDOWN)},
+       {keys::kInsert, keys::kDelete, keys::kHome, keys::kEnd, keys::kPageUp, keys::kPageDown}},
+      {"F1 and F10", {keyDown(SDLK_F1), keyDown(SDLK_F10)}, {KeyCode{'\0', ';'}, KeyCode{'\0', 'D'}}},
+      {"S with Shift", {keyDown(SDLK_LSHIFT, KMOD_LSHIFT), keyDown(SDLK_s, KMOD_LSHIFT), textInput("S")},
+       {"", "S"}},
+      {"s", {keyDown(SDLK_s), textInput("s")}, {"s"}},
+      {"+", {keyDown(SDLK_PLUS), textInput("+")}, {"+"}},
+      {"space", {keyDown(SDLK_SPACE), textInput(" ")}, {keys::kSpace}},
+      {"ç of a Portuguese keyboard", {keyDown(0xE7), textInput("ç")}, {cedilla}},
+      {"Shift alone", {keyDown(SDLK_LSHIFT, KMOD_LSHIFT)}, {""}},
+      {"held Shift repeats nothing", {keyDown(SDLK_RSHIFT, KMOD_RSHIFT, true)}, {}},
+      {"held arrow repeats", {keyDown(SDLK_UP), keyDown(SDLK_UP, 0, true), keyDown(SDLK_UP, 0, true)},
+       {keys::kUp, keys::kUp, keys::kUp}},
+      {"held letter repeats by text", {keyDown(SDLK_a), textInput("a"), keyDown(SDLK_a, 0, true), textInput("a")},
+       {"a", "a"}},
+      {"Ctrl+A gives no text: a press", {keyDown(SDLK_a, KMOD_LCTRL)}, {""}},
+      {"a dead key without text: a press", {keyDown(SDLK_a)}, {""}},
+      {"keypad 8 without Num Lock is the up arrow", {keyDown(SDLK_KP_8)}, {keys::kUp}},
+      {"keypad 8 with Num Lock is a digit", {keyDown(SDLK_KP_8, KMOD_NUM), textInput("8")}, {"8"}},
+      {"text of an input method, one press each", {textInput("aé")}, {"a", std::string{"\x82"}}},
+      {"a character not in the code page: a press", {textInput("€")}, {""}},
+      {"a real question mark", {keyDown(SDLK_QUESTION), textInput("?")}, {"?"}},
+      {"window keys are not presses",
+       {keyDown(SDLK_F11), keyDown(SDLK_F11), keyDown(SDLK_RETURN, KMOD_LALT), keyDown(SDLK_RETURN, KMOD_LALT),
+        keyDown(SDLK_F12), keyDown(SDLK_m, KMOD_LCTRL), keyDown(SDLK_m, KMOD_LCTRL)},
+       {}},
+  };
+  for (const Case& c : cases) {
+    sink_.codes.clear();
+    for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << c.name << ": " << SDL_GetError();
+    deliver();
+    EXPECT_EQ(sink_.codes, c.expected) << c.name << ": got " << show(sink_.codes) << ", want " << show(c.expected);
+  }
+}
+
+TEST_F(SdlHostTest, WindowKeysToggleMuteAndFullScreen) {
+  EXPECT_FALSE(host_->muted());
+  for (SDL_Event e : {keyDown(SDLK_m, KMOD_LCTRL)}) SDL_PushEvent(&e);
+  deliver();
+  EXPECT_TRUE(host_->muted());
+  for (SDL_Event e : {keyDown(SDLK_m, KMOD_RCTRL, true)}) SDL_PushEvent(&e);  // held: no toggle
+  deliver();
+  EXPECT_TRUE(host_->muted());
+  for (SDL_Event e : {keyDown(SDLK_m, KMOD_RCTRL)}) SDL_PushEvent(&e);
+  deliver();
+  EXPECT_FALSE(host_->muted());
+
+  const bool before = host_->fullscreen();
+  for (SDL_Event e : {keyDown(SDLK_F11)}) SDL_PushEvent(&e);
+  deliver();
+  EXPECT_NE(host_->fullscreen(), before);
+  for (SDL_Event e : {keyDown(SDLK_KP_ENTER, KMOD_RALT)}) SDL_PushEvent(&e);
+  deliver();
+  EXPECT_EQ(host_->fullscreen(), before);
+  EXPECT_TRUE(sink_.codes.empty()) << show(sink_.codes);
+}
+
+// Reads a palette PNG back: its size, pixel aspect, palette and pixel indices.
+struct PngPicture {
+  png_uint_32 w = 0, h = 0, aspectX = 0, aspectY = 0;
+  std::vector<std::uint32_t> palette;
+  std::vector<std::uint8_t> pixels;
+};
+
+bool readPalettePng(const std::string& path, PngPicture& out) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) return false;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  bool ok = false;
+  if (setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, f);
+    png_read_info(png, info);
+    out.w = png_get_image_width(png, info);
+    out.h = png_get_image_height(png, info);
+    int unit = 0;
+    png_get_pHYs(png, info, &out.aspectX, &out.aspectY, &unit);
+    png_colorp colours = nullptr;
+    int n = 0;
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE && png_get_bit_depth(png, info) == 8 &&
+        png_get_PLTE(png, info, &colours, &n) != 0) {
+      for (int i = 0; i < n; ++i)
+        out.palette.push_back((std::uint32_t{colours[i].red} << 16) | (std::uint32_t{colours[i].green} << 8) |
+                              colours[i].blue);
+      out.pixels.resize(static_cast<std::size_t>(out.w) * out.h);
+      for (png_uint_32 y = 0; y < out.h; ++y) png_read_row(png, out.pixels.data() + y * out.w, nullptr);
+      ok = true;
+    }
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(f);
+  return ok;
+}
+
+TEST_F(SdlHostTest, ScreenshotKeyWritesPageZeroAsAPaletteWithTheBackgroundColour) {
+  sink_.background = 1;  // colour number 0 is shown blue
+  for (SDL_Event e : {keyDown(SDLK_F12)}) SDL_PushEvent(&e);
+  deliver();
+  ASSERT_FALSE(host_->lastScreenshot().empty());
+  EXPECT_EQ(host_->lastScreenshot().rfind("krav-", 0), 0u) << host_->lastScreenshot();
+  EXPECT_TRUE(sink_.codes.empty()) << show(sink_.codes);
+
+  PngPicture pic;
+  ASSERT_TRUE(readPalettePng(host_->lastScreenshot(), pic));
+  EXPECT_EQ(pic.w, 320u);
+  EXPECT_EQ(pic.h, 200u);
+  EXPECT_EQ(pic.aspectX * 5, pic.aspectY * 6) << "pixels are 1.2 times as tall as wide";
+  ASSERT_EQ(pic.palette.size(), 16u);
+  EXPECT_EQ(pic.palette[0], kPalette[1]);
+  for (int i = 1; i < 16; ++i) EXPECT_EQ(pic.palette[static_cast<std::size_t>(i)], kPalette[static_cast<std::size_t>(i)]);
+  EXPECT_TRUE(std::equal(pic.pixels.begin(), pic.pixels.end(), sink_.page.begin()));
+
+  // A second shot in the same second does not overwrite the first.
+  const std::string first = host_->lastScreenshot();
+  for (SDL_Event e : {keyDown(SDLK_F12)}) SDL_PushEvent(&e);
+  deliver();
+  EXPECT_TRUE(std::filesystem::exists(first));
+  EXPECT_TRUE(std::filesystem::exists(host_->lastScreenshot()));
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowEndsTheRun) {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_THROW(host_->waitUntil(host_->now(), sink_), HostClosed);
+  EXPECT_THROW(host_->waitUntil(host_->now(), sink_), HostClosed) << "and it stays ended";
+}
+
+TEST_F(SdlHostTest, WaitSleepsUntilTheDeadlineWithoutEvents) {
+  const Nanos start = host_->now();
+  const Nanos deadline = start + 30 * kMillisecond;
+  while (host_->now() < deadline) host_->waitUntil(deadline, sink_);
+  const Nanos took = host_->now() - start;
+  EXPECT_GE(took, 30 * kMillisecond);
+  EXPECT_LT(took, 500 * kMillisecond);
+  EXPECT_TRUE(sink_.codes.empty());
+}
+
+// The shown window: colour blocks of 8 x 8 source pixels must appear at their
+// 4:3 places in their palette colours, colour 0 in the background colour, and
+// the bars must be black.
+TEST_F(SdlHostTest, PresentShowsTheFrameWithItsShapeAndColoursLetterboxed) {
+  Page page{};
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) page[static_cast<std::size_t>(y * kScreenWidth + x)] = (x / 8 + y / 8) % 16;
+  host_->present({page.data(), 4});
+
+  struct Case {
+    int windowW, windowH;
+  };
+  for (const Case c : {Case{1000, 600}, Case{640, 640}, Case{640, 480}}) {
+    host_->setWindowSize(c.windowW, c.windowH);
+    deliver();  // the resize reaches the window system and the renderer
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> shown = host_->readBackWindow(w, h);
+    if (shown.empty()) GTEST_SKIP() << "this renderer cannot read its pixels back: " << SDL_GetError();
+    ASSERT_EQ(w, c.windowW) << "the driver did not resize the window";
+    ASSERT_EQ(h, c.windowH);
+    const ViewRect v = computeViewport(w, h);
+    auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * w + x)]; };
+    // Each block's centre, mapped to the window.
+    for (int by = 0; by < 25; by += 3) {
+      for (int bx = 0; bx < 40; bx += 3) {
+        const int colour = (bx + by) % 16;
+        const std::uint32_t want = kPalette[static_cast<std::size_t>(colour == 0 ? 4 : colour)];
+        const int wx = v.x + (bx * 8 + 4) * v.w / kScreenWidth;
+        const int wy = v.y + (by * 8 + 4) * v.h / kScreenHeight;
+        ASSERT_EQ(at(wx, wy), want) << c.windowW << "x" << c.windowH << " block " << bx << "," << by;
+      }
+    }
+    // Sharp pixels: where two blocks meet, at most one window pixel shows a
+    // blend of the two (a plain smooth enlargement blurs two or three).
+    auto blended = [&](int x, int y) {
+      const std::uint32_t p = at(x, y);
+      return std::find(kPalette.begin(), kPalette.end(), p) == kPalette.end();
+    };
+    int across = 0, down = 0;
+    for (int x = v.x; x < v.x + v.w; ++x) across += blended(x, v.y + v.h / 2 + v.h / 100) ? 1 : 0;
+    for (int y = v.y; y < v.y + v.h; ++y) down += blended(v.x + v.w / 2 + v.w / 100, y) ? 1 : 0;
+    EXPECT_LE(across, 39) << c.windowW << "x" << c.windowH << ": 39 block edges across";
+    EXPECT_LE(down, 24) << c.windowW << "x" << c.windowH << ": 24 block edges down";
+    if (v.x > 0) {
+      EXPECT_EQ(at(v.x / 2, h / 2), 0u) << "left bar";
+      EXPECT_EQ(at(v.x + v.w + (w - v.x - v.w) / 2, h / 2), 0u) << "right bar";
+    }
+    if (v.y > 0) {
+      EXPECT_EQ(at(w / 2, v.y / 2), 0u) << "top bar";
+      EXPECT_EQ(at(w / 2, v.y + v.h + (h - v.y - v.h) / 2), 0u) << "bottom bar";
+    }
+  }
+}
+
+// The audio device's callback takes the entries as they end; without a
+// device (an audio driver that does not exist) the host takes them in real
+// time itself, so music timing is the same.
+TEST_F(SdlHostTest, NotesAreTakenInTimeWithOrWithoutSound) {
+  struct Case {
+    const char* audioDriver;
+    bool device;
+  };
+  for (const Case c : {Case{"dummy", true}, Case{"no-such-driver", false}}) {
+    setenv("SDL_AUDIODRIVER", c.audioDriver, 1);
+    host_.reset();
+    SdlHostOptions options;
+    options.scale = 1;
+    host_ = std::make_unique<SdlHost>("VORTANEL test", options);
+    NoteQueue queue;
+    host_->attachAudio(queue);
+    EXPECT_EQ(host_->audioDeviceOpen(), c.device) << c.audioDriver;
+    deliver();  // the player has been idle a while when the tune comes
+    ASSERT_TRUE(queue.push({440.0f, 0.05}));
+    ASSERT_TRUE(queue.push({0.0f, 0.05}));
+    ASSERT_TRUE(queue.push({880.0f, 0.05}));
+    host_->notesQueued();
+    const Nanos start = host_->now();
+    while (!queue.empty() && host_->now() - start < 2 * kSecond)
+      host_->waitUntil(host_->now() + 20 * kMillisecond, sink_);
+    const Nanos took = host_->now() - start;
+    EXPECT_TRUE(queue.empty()) << c.audioDriver << ": the player took nothing in 2 s";
+    // The third entry is taken when the first two (0.1 s) have been sounded.
+    EXPECT_GE(took, 60 * kMillisecond) << c.audioDriver;
+    EXPECT_LT(took, 1 * kSecond) << c.audioDriver;
+    host_.reset();  // closes the device before the queue goes
+  }
+}
+
+}  // namespace
+}  // namespace krav
