@@ -31,7 +31,7 @@ KeyCode Platform::pollKey() {
 }
 
 void Platform::waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart, bool wantBufferedKey) {
-  sync();
+  sync(true);
   for (;;) {
     if (wantBufferedKey ? keyCount_ > 0 : keyPresses_ != pressesAtStart) return;
     if (clock_ >= deadline) return;
@@ -52,7 +52,7 @@ char Platform::waitKey() {
 void Platform::pauseSeconds(float seconds) {
   charge(pacing::kCall);
   serviceTimer();
-  sync();
+  sync(true);  // keys that arrive here were typed before the pause began
   const std::uint64_t presses = keyPresses_;
   Nanos deadline = kNever;
   if (seconds > 0) {

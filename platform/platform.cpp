@@ -51,7 +51,7 @@ Platform::~Platform() {
 
 Frame Platform::frame() const { return Frame{pages_[0]->data(), background_}; }
 
-void Platform::sync() {
+void Platform::sync(bool waiting) {
   const Nanos interval = host_.frameInterval();
   const bool changed = page0Version_ != presentedVersion_ || background_ != presentedBackground_;
   Nanos now = host_.now();
@@ -62,7 +62,7 @@ void Platform::sync() {
   }
   bool pending = changed;
   for (;;) {
-    if (pending && (!presentedOnce_ || now - lastPresent_ >= interval)) {
+    if (pending && (waiting || !presentedOnce_ || now - lastPresent_ >= interval)) {
       host_.present(frame());
       presentedVersion_ = page0Version_;
       presentedBackground_ = background_;

@@ -120,7 +120,9 @@ class Platform final : private HostSink {
   // Passes counted by busyWait over the whole run.
   std::uint64_t busyWaitPasses() const { return busyWaitPasses_; }
   // Let real time catch up, show page 0 if a frame is due, take key events.
-  void sync();
+  // Before a wait (`waiting`), a changed page 0 is shown at once: the
+  // program has stopped drawing, so what it drew must be seen.
+  void sync(bool waiting = false);
   // Add modelled work to the pacing clock.
   void charge(Nanos cost) {
     if (!options_.pacing) return;

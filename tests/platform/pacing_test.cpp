@@ -39,6 +39,16 @@ TEST(Pacing, PageZeroIsShownAtAWaitOnlyWhenItChanged) {
   EXPECT_EQ(w.p.framesPresented(), first + 2) << "the screen background is part of the picture";
 }
 
+TEST(Pacing, WhatWasDrawnJustBeforeAWaitIsShownForTheWait) {
+  World w;
+  w.p.pauseSeconds(0.001f);
+  ASSERT_EQ(w.p.framesPresented(), 1u);
+  w.p.plotPoint(5, 5, 12);  // less than a frame after the last one was shown
+  w.host.addKey(kSecond, "x");
+  w.p.waitKey();
+  EXPECT_EQ(w.p.framesPresented(), 2u);
+}
+
 TEST(Pacing, LongDrawingIsShownAtTheRefreshRate) {
   World w;
   // About two seconds of modelled drawing on page 0 without any wait.
