@@ -38,12 +38,6 @@ struct Machine {
 
 // Page 0 as a window shows it: each colour number through the palette, colour
 // 0 in the screen background colour.
-void pageToWindowPixels(const krav::Page& page, int backgroundColour, std::uint32_t* out) {
-  std::array<std::uint32_t, 16> shown = krav::kPalette;
-  shown[0] = krav::kPalette[static_cast<std::size_t>(backgroundColour & 15)];
-  for (std::size_t i = 0; i < krav::kPagePixels; ++i) out[i] = shown[page[i] & 15];
-}
-
 void BM_CaptureAndPutSprite(benchmark::State& state) {
   Machine m;
   m.platform.drawPath("C12BM10,10R39D29L39U29BM12,12P14,12");
@@ -135,7 +129,7 @@ void BM_PageToWindowPixels(benchmark::State& state) {
   for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 16);
   std::vector<std::uint32_t> window(krav::kPagePixels);
   for (auto _ : state) {
-    pageToWindowPixels(page, 0, window.data());
+    krav::frameToPixels(krav::Frame{page.data(), 0}, window.data(), krav::kScreenWidth);
     benchmark::DoNotOptimize(window.data());
     benchmark::ClobberMemory();
   }

@@ -15,6 +15,15 @@ const std::array<std::uint32_t, 16> kPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch) {
+  std::array<std::uint32_t, 16> shown{};
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    shown[i] = 0xFF000000u | kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColour & 15) : i];
+  const std::uint8_t* in = frame.pixels;
+  for (int y = 0; y < kScreenHeight; ++y, out += pitch, in += kScreenWidth)
+    for (int x = 0; x < kScreenWidth; ++x) out[x] = shown[in[x] & 15];
+}
+
 const char* failureMessage(Failure failure) {
   switch (failure) {
     case Failure::FileNotFound: return "File not found";

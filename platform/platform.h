@@ -32,6 +32,12 @@ using Page = std::array<std::uint8_t, kPagePixels>;
 // The standard IBM PC palette, 0xRRGGBB.
 extern const std::array<std::uint32_t, 16> kPalette;
 
+struct Frame;
+// Page 0 as it is seen: each colour number through the palette, colour 0 in
+// the screen background colour, as 0xAARRGGBB with full alpha; `pitch` is
+// the distance between rows of `out` in pixels.
+void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch);
+
 struct PlatformOptions {
   // Folder in which data files are looked up (the programs' current directory).
   std::filesystem::path directory = ".";

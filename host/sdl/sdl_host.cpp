@@ -303,12 +303,13 @@ void SdlHost::uploadFrame() {
   void* data = nullptr;
   int pitch = 0;
   if (frameTexture_ == nullptr || SDL_LockTexture(frameTexture_, nullptr, &data, &pitch) != 0) return;
-  std::uint32_t colours[16];
-  for (int i = 0; i < 16; ++i) colours[i] = 0xFF000000u | shownColour(i, lastBackground_);
-  for (int y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(data) + y * pitch);
-    const std::uint8_t* src = lastPixels_.data() + y * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = haveFrame_ ? colours[src[x] & 15] : 0xFF000000u;
+  if (haveFrame_) {
+    frameToPixels(Frame{lastPixels_.data(), lastBackground_}, static_cast<std::uint32_t*>(data),
+                  static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+  } else {
+    for (int y = 0; y < kScreenHeight; ++y)
+      std::fill_n(reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(data) + y * pitch), kScreenWidth,
+                  0xFF000000u);
   }
   SDL_UnlockTexture(frameTexture_);
 }
