@@ -260,3 +260,27 @@ TEST_F(KravtoolTest, BadCommandLineExitsTwoWithUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(KravtoolTest, PlayListsQueueEntriesAndRendersSound) {
+  const ToolRun run = kravtool({"play", "--notes", at("notes.txt").string(), "--wav", at("tune.wav").string(),
+                                "t85l32o3c12p64", "cd4"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(readFile(at("notes.txt")),
+            "tone 523 0.205882\nrest 0.029412\nrest 0.044118\n"
+            "tone 523 0.077206\nrest 0.011029\ntone 587 0.617647\nrest 0.088235\n");
+  const std::string wav = readFile(at("tune.wav"));
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  // 16-bit mono at 48 kHz: about 1.07 s of tune in samples of two bytes.
+  EXPECT_NEAR(static_cast<double>(wav.size() - 44) / 2 / 48000, 1.07, 0.1);
+
+  const ToolRun bad = kravtool({"play", "--notes", at("bad.txt").string(), "l64c", "cB#"});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("Illegal function call"), std::string::npos);
+  EXPECT_EQ(readFile(at("bad.txt")), "tone 1047 0.027344\nrest 0.003906\ntone 1047 0.027344\nrest 0.003906\n")
+      << "what came before the fault is still listed";
+}
+
+}  // namespace
