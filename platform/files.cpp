@@ -61,6 +61,16 @@ Failure writeFailure(int error) { return error == ENOSPC || error == EDQUOT ? Fa
 
 bool isBlank(char c) { return c == ' '; }
 
+// What ends an item is taken with it: a comma, or a CR with the LF after it.
+void consumeItemEnd(const std::string& d, std::size_t& i) {
+  if (i < d.size() && d[i] == ',') {
+    ++i;
+  } else if (i < d.size() && d[i] == '\r') {
+    ++i;
+    if (i < d.size() && d[i] == '\n') ++i;
+  }
+}
+
 }  // namespace
 
 void Platform::openInput(std::string_view name) {
@@ -177,23 +187,13 @@ std::string Platform::readString() {
     item.assign(d, i, end - i);
     i = end < d.size() ? end + 1 : end;
     while (i < d.size() && isBlank(d[i])) ++i;
-    if (i < d.size() && d[i] == ',') {
-      ++i;
-    } else if (i < d.size() && d[i] == '\r') {
-      ++i;
-      if (i < d.size() && d[i] == '\n') ++i;
-    }
+    consumeItemEnd(d, i);
   } else {
     while (i < d.size() && d[i] != ',' && d[i] != '\r') {
       if (d[i] != '\n') item.push_back(d[i]);  // a lone line feed is dropped
       ++i;
     }
-    if (i < d.size() && d[i] == ',') {
-      ++i;
-    } else if (i < d.size() && d[i] == '\r') {
-      ++i;
-      if (i < d.size() && d[i] == '\n') ++i;
-    }
+    consumeItemEnd(d, i);
     while (!item.empty() && isBlank(item.back())) item.pop_back();
   }
   charge(pacing::kCall + pacing::kFileChar * static_cast<Nanos>(i - start));
@@ -214,12 +214,7 @@ float Platform::readNumber() {
   if (i < d.size() && isBlank(d[i])) {
     while (i < d.size() && isBlank(d[i])) ++i;
   }
-  if (i < d.size() && d[i] == ',') {
-    ++i;
-  } else if (i < d.size() && d[i] == '\r') {
-    ++i;
-    if (i < d.size() && d[i] == '\n') ++i;
-  }
+  consumeItemEnd(d, i);
   charge(pacing::kCall + pacing::kFileChar * static_cast<Nanos>(i - start));
   // Sign, digits and an optional point; whatever follows is not part of the number.
   std::size_t k = 0;
