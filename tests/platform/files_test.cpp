@@ -132,6 +132,14 @@ TEST(Files, AnUnwritableFolderFailsAndKeepsTheOldFile) {
   EXPECT_EQ(w.read("KRAV.REC"), "old table\r\n");
 }
 
+TEST(Files, AFolderThatTakesNoNewFileFailsTheOpen) {
+  // Nobody, root included, can create a file in /proc.
+  HeadlessHost host;
+  Platform p(host, PlatformOptions{"/proc", true});
+  EXPECT_EQ(failureOf([&] { p.openOutput("KRAV.REC"); }), "Path/File access error");
+  EXPECT_FALSE(p.fileOpen());
+}
+
 TEST(Files, ReadingWithoutAnOpenFileFails) {
   World w;
   EXPECT_EQ(failureOf([&] { w.p.readString(); }), "Path/File access error");
