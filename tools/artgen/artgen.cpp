@@ -1,0 +1,28 @@
+// Builds every shipped data file that has its source in assets/.
+#include "tools/artgen/artgen.h"
+
+#include <fstream>
+#include <stdexcept>
+
+#include "tools/artgen/records.h"
+
+namespace krav::art {
+
+std::filesystem::path defaultAssets() { return KRAV_ASSETS_DIR; }
+
+std::vector<DataFile> buildDataFiles(const std::filesystem::path& assets) {
+  std::vector<DataFile> files;
+  files.push_back({"KRAV.REC", recordsFile(assets / "records.txt")});
+  return files;
+}
+
+void writeDataFiles(const std::filesystem::path& folder, const std::filesystem::path& assets) {
+  std::filesystem::create_directories(folder);
+  for (const auto& file : buildDataFiles(assets)) {
+    std::ofstream out(folder / file.name, std::ios::binary | std::ios::trunc);
+    out.write(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    if (!out.flush()) throw std::runtime_error((folder / file.name).string() + ": cannot be written");
+  }
+}
+
+}  // namespace krav::art

@@ -1,0 +1,31 @@
+// The generator's machine and its painting helpers.
+#include "tools/artgen/easel.h"
+
+#include "tools/kravtool/image_io.h"
+
+namespace krav::art {
+
+Easel::Easel() : platform_(host_, PlatformOptions{".", false}) { platform_.setDisplayMode(); }
+
+void Easel::bevel(int x1, int y1, int x2, int y2, int light, int dark, bool sunken) {
+  const int topLeft = sunken ? dark : light;
+  const int bottomRight = sunken ? light : dark;
+  line(x1, y1, x2, y1, topLeft);
+  line(x1, y1, x1, y2, topLeft);
+  line(x1, y2, x2, y2, bottomRight);
+  line(x2, y1, x2, y2, bottomRight);
+}
+
+void Easel::copy(int fromPage, int x1, int y1, int x2, int y2, int toPage, int x, int y) {
+  const int before = platform_.activePage();
+  SpriteImage image;
+  use(fromPage);
+  platform_.captureImage(x1, y1, x2, y2, image);
+  use(toPage);
+  platform_.putImage(x, y, image, PutAction::PSET);
+  use(before);
+}
+
+std::string Easel::pictureText() { return image::pictureText(platform_.page(platform_.activePage())); }
+
+}  // namespace krav::art
