@@ -3,6 +3,10 @@
 #pragma once
 
 #include "game/lettering/lettering.h"
+#include "game/mission/craft_images.h"
+#include "game/mission/game_flow.h"
+#include "game/mission/turbines.h"
+#include "game/records/records.h"
 #include "platform/platform.h"
 
 namespace krav {
@@ -11,6 +15,21 @@ struct Krav {
   explicit Krav(Platform& platform) : p(platform) {}
   Platform& p;
   GlyphTable glyphs;
+  RecordsTable records;
+
+  // Start-up and attract cycle.
+  float speedFactor = 0;  // SpeedFactor: CLOCK.DLL's number / 100; scales every busy wait
+  int attractIndex = 0;   // the attract cycle's next screen, minus 1 (-1 to 4)
+  int backgroundPage = 0;  // the page with the clean picture of what the screen shows
+
+  // The mission.
+  GameState game;
+  Mission mission;
+  TurbineSettings turbines;
+  ThrustParameters thrust;
+  int craftState = 0;  // the craft's look 0 to 6; 30 while the attract cycle asks to leave
+  CraftImages images;
+  SpriteImage scratchImage;  // every copy of a rectangle from page to page goes through it
 };
 
 }  // namespace krav

@@ -1,0 +1,27 @@
+// The picture loader: a picture file holds one line per pixel row, one letter
+// per pixel, colour n as the letter 'A' + n. "A" is not drawn, so a picture
+// loaded over another keeps the old pixels wherever it has colour 0.
+#include "game/krav.h"
+#include "game/startup/startup.h"
+
+namespace krav {
+
+void loadPicture(Krav& k, std::string_view name) {
+  Platform& p = k.p;
+  p.openInput(name);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::string row = p.readString();
+    for (int x = 0; x < kScreenWidth; ++x) {
+      // Taking a character that the line does not have is an illegal call;
+      // the rows above have been drawn.
+      if (static_cast<std::size_t>(x) >= row.size()) throw ProgramFailure(Failure::IllegalFunctionCall);
+      const int code = static_cast<unsigned char>(row[static_cast<std::size_t>(x)]);
+      if (code == 'A') continue;
+      const int colour = code - 'A';
+      p.plotPoint(x, y, colour >= 0 && colour <= 15 ? colour : 15);
+    }
+  }
+  p.closeFile();
+}
+
+}  // namespace krav
