@@ -4,7 +4,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tools/artgen/easel.h"
 #include "tools/artgen/records.h"
+#include "tools/artgen/sheet.h"
 
 namespace krav::art {
 
@@ -12,6 +14,8 @@ std::filesystem::path defaultAssets() { return KRAV_ASSETS_DIR; }
 
 std::vector<DataFile> buildDataFiles(const std::filesystem::path& assets) {
   std::vector<DataFile> files;
+  Easel easel;
+  files.push_back({"KRAV.txt", spriteSheet(easel, assets)});
   files.push_back({"KRAV.REC", recordsFile(assets / "records.txt")});
   return files;
 }
