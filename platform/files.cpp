@@ -74,7 +74,7 @@ void consumeItemEnd(const std::string& d, std::size_t& i) {
 }  // namespace
 
 void Platform::openInput(std::string_view name) {
-  charge(pacing::kCall);
+  charge(pacing::kCall + pacing::kFileOpen);
   closeFile();
   checkBareName(name);
   const auto path = findFile(options_.directory, name);
@@ -90,7 +90,7 @@ void Platform::openInput(std::string_view name) {
 }
 
 void Platform::openOutput(std::string_view name) {
-  charge(pacing::kCall);
+  charge(pacing::kCall + pacing::kFileOpen);
   closeFile();
   checkBareName(name);
   const auto existing = findFile(options_.directory, name);

@@ -114,13 +114,14 @@ TEST(Display, DrawingColourFollowsThePrimitivesNotSetColours) {
 TEST(Display, WorkPagesAreIndependentAndTheModeKeepsContent) {
   World w;
   w.p.selectPages(3, 0);
-  w.p.drawLine(0, 0, 319, 199, 5, LineShape::FilledBox);
-  EXPECT_EQ(w.pixel(3, 100, 100), 5);
-  EXPECT_EQ(w.pixel(0, 100, 100), 0);
+  // A box small enough to draw within one frame's time of modelled work.
+  w.p.drawLine(0, 0, 99, 99, 5, LineShape::FilledBox);
+  EXPECT_EQ(w.pixel(3, 50, 50), 5);
+  EXPECT_EQ(w.pixel(0, 50, 50), 0);
   EXPECT_EQ(w.p.framesPresented(), 0u);
   w.p.setDisplayMode(4, 0);  // the mode again, naming other pages
   EXPECT_EQ(w.p.activePage(), 4);
-  EXPECT_EQ(w.pixel(3, 100, 100), 5);
+  EXPECT_EQ(w.pixel(3, 50, 50), 5);
   EXPECT_EQ(w.p.foreground(), 15);
 }
 

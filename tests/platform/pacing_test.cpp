@@ -64,12 +64,14 @@ TEST(Pacing, LongDrawingIsShownAtTheRefreshRate) {
 
 TEST(Pacing, AnAnimationStepsAtItsOwnPaceAndFramesNeverExceedTheRate) {
   World w;
+  // 5 ms of passes a step.
+  const float passes = static_cast<float>(5 * kMillisecond / pacing::kBusyWaitPass);
   for (int i = 0; i < 100; ++i) {
     w.p.plotPoint(i, 10, 15);
-    w.p.busyWait(2000);  // 5 ms a step
+    w.p.busyWait(passes);
   }
   const double seconds = w.seconds();
-  EXPECT_NEAR(seconds, 100 * 2000 * 2.5e-6, 0.05);
+  EXPECT_NEAR(seconds, 100 * static_cast<double>(passes) * static_cast<double>(pacing::kBusyWaitPass) / 1e9, 0.05);
   EXPECT_LE(static_cast<double>(w.p.framesPresented()), seconds * 60 + 2);
   EXPECT_GE(static_cast<double>(w.p.framesPresented()), seconds * 60 * 0.8);
 }
