@@ -1,7 +1,276 @@
-// Placeholder until this command lands.
+// kravtool glyphs: a sheet of a letter file's 66 glyphs for the artist. Each
+// glyph is drawn enlarged in its cell with its index, the pen's start (red)
+// and end (green) marked; below, sample lines of the game's texts drawn with
+// the game's own lettering at 1x and 4x.
+#include <png.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/krav.h"
+#include "game/lettering/lettering.h"
+#include "host/headless/headless_host.h"
+#include "platform/cp850.h"
+#include "platform/font.h"
+#include "platform/platform.h"
 #include "tools/kravtool/commands.h"
-int krav::tool::commandGlyphs(const Args&) {
-  std::fputs("kravtool glyphs: not built yet\n", stderr);
-  return 2;
+
+namespace krav::tool {
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Colours of the sheet, 0xRRGGBB.
+constexpr std::uint32_t kSheetBackground = 0x181818;
+constexpr std::uint32_t kTileBackground = 0x262626;
+constexpr std::uint32_t kCellColour = 0x2c3a5a;     // the name editor's cursor cell
+constexpr std::uint32_t kMarkZoneColour = 0x4a2f52;  // where accent marks sit
+constexpr std::uint32_t kLabelColour = 0xc8c8c8;
+constexpr std::uint32_t kStartColour = 0xff4040;
+constexpr std::uint32_t kEndColour = 0x40ff40;
+constexpr std::uint32_t kFaultColour = 0xff2020;
+
+// A tile shows the glyph's surroundings: columns -1 to 7, rows -9 to 2.
+constexpr int kTileLeft = -1, kTileRight = 7, kTileTop = -9, kTileBottom = 2;
+constexpr int kZoom = 7;  // page pixels in a tile: 6 x 6 blocks with a 1-pixel gap
+constexpr int kTileColumns = 11;
+constexpr int kLabelHeight = 18;
+constexpr int kTileWidth = (kTileRight - kTileLeft + 1) * kZoom + 10;
+constexpr int kTileHeight = kLabelHeight + (kTileBottom - kTileTop + 1) * kZoom + 10;
+constexpr int kMargin = 16;
+
+// Where glyphs are drawn on the scratch page.
+constexpr int kPenX = 20, kPenY = 20;
+
+class Canvas {
+ public:
+  Canvas(int w, int h) : w_(w), h_(h), rgb_(static_cast<std::size_t>(w * h), kSheetBackground) {}
+  int width() const { return w_; }
+  void fill(int x, int y, int w, int h, std::uint32_t c) {
+    for (int j = y; j < y + h; ++j)
+      for (int i = x; i < x + w; ++i)
+        if (i >= 0 && i < w_ && j >= 0 && j < h_) rgb_[static_cast<std::size_t>(j * w_ + i)] = c;
+  }
+  void frame(int x, int y, int w, int h, std::uint32_t c) {
+    fill(x, y, w, 1, c);
+    fill(x, y + h - 1, w, 1, c);
+    fill(x, y, 1, h, c);
+    fill(x + w - 1, y, 1, h, c);
+  }
+  // Code page 850 text in the 8 x 8 character shapes, `scale` pixels per dot.
+  void text(int x, int y, std::string_view s, std::uint32_t c, int scale = 1) {
+    for (const char ch : s) {
+      const auto& rows = kFont8x8[static_cast<unsigned char>(ch)];
+      for (int r = 0; r < 8; ++r)
+        for (int b = 0; b < 8; ++b)
+          if (rows[r] & (0x80 >> b)) fill(x + b * scale, y + r * scale, scale, scale, c);
+      x += 8 * scale;
+    }
+  }
+  bool writePng(const std::filesystem::path& path) const {
+    std::FILE* f = std::fopen(path.string().c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool ok = png && info;
+    if (ok && setjmp(png_jmpbuf(png))) ok = false;
+    if (ok) {
+      png_init_io(png, f);
+      png_set_IHDR(png, info, static_cast<png_uint_32>(w_), static_cast<png_uint_32>(h_), 8, PNG_COLOR_TYPE_RGB,
+                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+      png_write_info(png, info);
+      std::vector<png_byte> row(static_cast<std::size_t>(w_) * 3);
+      for (int y = 0; y < h_; ++y) {
+        for (int x = 0; x < w_; ++x) {
+          const std::uint32_t c = rgb_[static_cast<std::size_t>(y * w_ + x)];
+          row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<png_byte>(c >> 16);
+          row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(c >> 8);
+          row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(c);
+        }
+        png_write_row(png, row.data());
+      }
+      png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    return std::fclose(f) == 0 && ok;
+  }
+
+ private:
+  int w_, h_;
+  std::vector<std::uint32_t> rgb_;
+};
+
+int pixelAt(const Platform& p, int x, int y) {
+  if (x < 0 || x >= kScreenWidth || y < 0 || y >= kScreenHeight) return 0;
+  return p.page(0)[static_cast<std::size_t>(y * kScreenWidth + x)];
 }
+
+// What a tile's label shows after the index: the character itself where the
+// 8 x 8 shapes have it.
+std::string_view labelCharacter(int index) {
+  switch (index) {
+    case glyph::kBlank: return "";
+    case glyph::kCCedilla: return cp850("Ç");
+    case glyph::kAcute: return cp850("´");
+    case glyph::kGrave: return "`";
+    case glyph::kTilde: return "~";
+    case glyph::kCircumflex: return "^";
+    default: break;
+  }
+  static char characters[kGlyphCount];
+  characters[index] = static_cast<char>(index + 32);
+  return {&characters[index], 1};
+}
+
+// Draws glyph `index` on a cleared page 0 from (kPenX, kPenY) and paints the
+// tile; an accent mark is shown over a dim A, as a text would place it.
+// Returns the failure message if the glyph is no valid DrawString.
+std::optional<std::string> drawTile(Krav& k, Canvas& sheet, int index, int left, int top) {
+  Platform& p = k.p;
+  p.clearPage();
+  std::optional<std::string> fault;
+  int endX = kPenX, endY = kPenY;
+  try {
+    p.plotPoint(kPenX, kPenY, 0);
+    const bool mark = index >= glyph::kAcute && index <= glyph::kCircumflex;
+    if (mark) {
+      p.drawPath("C8");
+      p.drawPath(k.glyphs.glyphs[glyph::kA]);
+      p.plotPoint(kPenX, kPenY, 0);
+    }
+    p.drawPath("C15");
+    p.drawPath(k.glyphs.glyphs[static_cast<std::size_t>(index)]);
+    endX = p.penX();
+    endY = p.penY();
+  } catch (const ProgramFailure& e) {
+    fault = e.what();
+  }
+
+  sheet.fill(left, top, kTileWidth - 4, kTileHeight - 4, kTileBackground);
+  std::string label = std::to_string(index) + " ";
+  label += labelCharacter(index);
+  sheet.text(left + 4, top + 2, label, fault ? kFaultColour : kLabelColour, 2);
+  const int gridLeft = left + 4, gridTop = top + kLabelHeight + 2;
+  for (int y = kTileTop; y <= kTileBottom; ++y) {
+    for (int x = kTileLeft; x <= kTileRight; ++x) {
+      const int gx = gridLeft + (x - kTileLeft) * kZoom, gy = gridTop + (y - kTileTop) * kZoom;
+      std::uint32_t c = kTileBackground;
+      if (x >= 0 && x <= 5 && y >= -5 && y <= 1) c = kCellColour;
+      if (x >= 0 && x <= 5 && y >= -9 && y <= -6) c = kMarkZoneColour;
+      const int v = pixelAt(p, kPenX + x, kPenY + y);
+      if (v != 0) c = kPalette[static_cast<std::size_t>(v)];
+      sheet.fill(gx, gy, kZoom - 1, kZoom - 1, c);
+      if (x == 0 && y == 0) sheet.frame(gx - 1, gy - 1, kZoom + 1, kZoom + 1, kStartColour);
+      if (!fault && x == endX - kPenX && y == endY - kPenY)
+        sheet.frame(gx - 1, gy - 1, kZoom + 1, kZoom + 1, kEndColour);
+    }
+  }
+  if (fault) sheet.frame(left, top, kTileWidth - 4, kTileHeight - 4, kFaultColour);
+  return fault;
+}
+
+// The sample lines drawn on page 0, 12 rows apart, then copied to the sheet
+// at `zoom`. Returns the sheet row below them.
+int drawSamples(Krav& k, Canvas& sheet, const std::vector<std::string_view>& lines, int zoom, int top,
+                std::optional<std::string>& fault) {
+  Platform& p = k.p;
+  p.clearPage();
+  constexpr int kLineStep = 12, kFirstPen = 10, kLeft = 2;
+  try {
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      drawText(k, kLeft, static_cast<float>(kFirstPen + kLineStep * static_cast<int>(i)), "C15", lines[i]);
+  } catch (const ProgramFailure& e) {
+    if (!fault) fault = e.what();
+  }
+  const int rows = kFirstPen + kLineStep * static_cast<int>(lines.size());
+  const int columns = std::min(kScreenWidth, (sheet.width() - 2 * kMargin) / zoom);
+  sheet.text(kMargin, top, std::to_string(zoom) + "x", kLabelColour, 2);
+  top += 20;
+  sheet.fill(kMargin, top, columns * zoom, rows * zoom, 0);
+  for (int y = 0; y < rows; ++y)
+    for (int x = 0; x < columns; ++x)
+      if (const int v = pixelAt(p, x, y)) sheet.fill(kMargin + x * zoom, top + y * zoom, zoom, zoom, kPalette[static_cast<std::size_t>(v)]);
+  return top + rows * zoom + 16;
+}
+
+}  // namespace
+
+int commandGlyphs(const Args& args) {
+  static const char* const kUsage = "usage: kravtool glyphs krav.LTR --png OUT.png\n";
+  std::string input, png;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--png" && i + 1 < args.size()) png = args[++i];
+    else if (!args[i].starts_with("--") && input.empty()) input = args[i];
+    else {
+      std::fputs(kUsage, stderr);
+      return kExitUsage;
+    }
+  }
+  if (input.empty() || png.empty()) {
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+  }
+
+  const std::filesystem::path file(input);
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+  HeadlessHost host;
+  Platform platform(host, {.directory = folder, .pacing = false});
+  platform.setDisplayMode();
+  Krav k(platform);
+  try {
+    loadGlyphTable(k, file.filename().string());
+  } catch (const ProgramFailure& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return kExitFailure;
+  }
+
+  const std::vector<std::string_view> samples = {
+      cp850("VOCÊ REALMENTE QUER"),
+      cp850("ABORTAR ESTA MISSÃO?"),
+      cp850("A=ACELERAÇÃO"),
+      cp850("PARABÉNS ASTRONAUTA"),
+      cp850("0123456789"),
+      cp850("RECORDES---MI GRAV PONTOS"),
+      cp850("ÁÀÃÂ ÉÈÊ ÍÌÎ ÓÒÕÔ ÚÙÛ Ç"),
+      cp850("!\"#$%&'()*+,-./:;<=>?@ `a"),
+      cp850("parabéns, você é astronauta"),
+  };
+
+  const int tileRows = (static_cast<int>(kGlyphCount) + kTileColumns - 1) / kTileColumns;
+  const int width = 2 * kMargin + kTileColumns * kTileWidth;
+  const int samplesAt = kMargin + 24 + tileRows * kTileHeight + 8;
+  const int samplesHeight = static_cast<int>(samples.size()) * 12 + 10;
+  const int height = samplesAt + 2 * (20 + 16) + samplesHeight * (1 + 4);
+  Canvas sheet(width, height);
+  sheet.text(kMargin, kMargin, file.filename().string(), kLabelColour, 2);
+
+  std::optional<std::string> fault;
+  for (int index = 0; index < static_cast<int>(kGlyphCount); ++index) {
+    const int left = kMargin + (index % kTileColumns) * kTileWidth;
+    const int top = kMargin + 24 + (index / kTileColumns) * kTileHeight;
+    if (auto f = drawTile(k, sheet, index, left, top); f && !fault)
+      fault = "glyph " + std::to_string(index) + ": " + *f;
+  }
+  int y = drawSamples(k, sheet, samples, 1, samplesAt, fault);
+  drawSamples(k, sheet, samples, 4, y, fault);
+
+  if (!sheet.writePng(png)) {
+    std::fprintf(stderr, "cannot write %s\n", png.c_str());
+    return kExitFailure;
+  }
+  if (fault) {
+    std::fprintf(stderr, "%s\n", fault->c_str());
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace krav::tool

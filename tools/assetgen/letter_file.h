@@ -1,0 +1,63 @@
+// The letter file krav.LTR made from its readable source, assets/glyphs/
+// glyphs.txt, in which each glyph is a small pixel grid around the pen. Each
+// grid becomes a DrawString of relative moves that draws exactly its pixels
+// and leaves the pen where the next character begins.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace krav::assetgen {
+
+// A fault in the glyph source; the text names the line.
+class GlyphSourceError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A pixel of a glyph relative to the pen's starting point: x to the right,
+// y downwards (the rows above the pen row are negative).
+struct GlyphPixel {
+  int x, y;
+  auto operator<=>(const GlyphPixel&) const = default;
+};
+
+struct GlyphSource {
+  int index = 0;
+  std::string name;
+  std::vector<GlyphPixel> pixels;  // sorted, no repeats
+};
+
+inline constexpr int kLetterGlyphs = 66;
+
+// Where a glyph leaves the pen: 6 to the right on the same row, except the
+// four accent marks (60 to 63), which end where they began so that their
+// letter is drawn under them.
+bool isAccentMark(int index);
+GlyphPixel glyphEnd(int index);
+
+// The cell a glyph's ink must stay in: columns 0 to 5 and rows -5 to 1 for a
+// character, rows -9 to -6 (above a capital) for an accent mark.
+bool insideCell(int index, GlyphPixel pixel);
+
+// Reads the source text: blocks "glyph INDEX NAME" followed by rows
+// "ROW PIXELS" ('#' ink, '.' none, the first character in column 0). The 66
+// glyphs must stand in index order; rows may be left out and each row
+// number appears at most once per glyph.
+std::vector<GlyphSource> parseGlyphSource(std::string_view text);
+
+// A short DrawString of relative moves (U D L R E F G H with the B and N
+// prefixes, no comma) that draws exactly the glyph's pixels from the pen
+// and ends at glyphEnd(index).
+std::string glyphDrawString(const GlyphSource& glyph);
+
+// The letter file: the 66 DrawStrings in index order, one per line, CR LF.
+std::string letterFileText(const std::vector<GlyphSource>& glyphs);
+
+// Reads the source file and writes the letter file.
+void writeLetterFile(const std::filesystem::path& source, const std::filesystem::path& out);
+
+}  // namespace krav::assetgen
