@@ -3,7 +3,6 @@
 #include "game/records/records.h"
 
 #include "game/krav.h"
-#include "game/startup/lettering_bridge.h"
 #include "game/startup/startup.h"
 
 namespace krav {
@@ -45,10 +44,10 @@ void loadRecordsTable(Krav& k) {
 
 void showRecords(Krav& k) {
   openPanel(k);
-  bridge::writeRecordsCaptions(k);
+  drawCaptions(k, kRecordsCaptions);
   // Six pixels apart, the first ten below the header, all at the header's x.
   for (int i = 0; i < kRecordsShown; ++i)
-    bridge::writeText(k, 88, static_cast<float>(70 + 6 * i), "c11", k.records[static_cast<std::size_t>(i)]);
+    drawText(k, 88, static_cast<float>(70 + 6 * i), "c11", k.records[static_cast<std::size_t>(i)]);
   k.p.pauseSeconds(5);
 }
 

@@ -6,7 +6,6 @@
 
 #include "game/krav.h"
 #include "game/mission/turbines.h"
-#include "game/startup/lettering_bridge.h"
 #include "game/startup/startup.h"
 #include "platform/cp850.h"
 
@@ -120,8 +119,8 @@ char askExit(Krav& k) {
   openPanel(k);
   for (const PromptLine& line : kExitPrompt) {
     const bool attractForm = k.craftState == kAttractCraftState && line.y == kExitQuestionY;
-    bridge::writeText(k, static_cast<float>(line.x), static_cast<float>(line.y), "C11",
-                    attractForm ? kAttractQuestion : line.text);
+    drawText(k, static_cast<float>(line.x), static_cast<float>(line.y), "C11",
+             attractForm ? kAttractQuestion : line.text);
   }
   flushKeys(k);
   const char key = k.p.waitKey();

@@ -9,7 +9,6 @@
 #include "game/mission/craft_images.h"
 #include "game/mission/game_flow.h"
 #include "game/records/records.h"
-#include "game/startup/lettering_bridge.h"
 #include "platform/cp850.h"
 
 namespace krav {
@@ -74,7 +73,7 @@ Next startGameProgram(Krav& k) {
   k.speedFactor = count / 100;
   advanceProgress(k);
 
-  bridge::readGlyphs(k);
+  loadGlyphTable(k);
   loadRecordsTable(k);
   p.printText(kBarStep, false);  // page 0 and colour 12 are still current
 

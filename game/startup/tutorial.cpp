@@ -5,7 +5,6 @@
 #include <string>
 
 #include "game/krav.h"
-#include "game/startup/lettering_bridge.h"
 #include "game/startup/startup.h"
 
 namespace krav {
@@ -82,7 +81,7 @@ void showTutorialPage(Krav& k) {
     const float x = p.readNumber();
     const float y = p.readNumber();
     const std::string text = p.readString();
-    bridge::writeText(k, x, y, "c11", text);
+    drawText(k, x, y, "c11", text);
   }
   drawTutorialPicture(k, keyword);
   // So that the attract cycle comes back to this screen for the next page.

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/krav.h"
-#include "game/startup/lettering_bridge.h"
 #include "game/startup/startup.h"
 #include "tests/support/world.h"
 
@@ -144,7 +143,7 @@ inline std::vector<int> pixelsOfColour(const Page& page, int colour, int x1, int
 inline std::vector<int> textAlone(int x, int y, std::string_view text) {
   GameWorld ref;
   ref.useTestGlyphs();
-  bridge::writeText(ref.k, static_cast<float>(x), static_cast<float>(y), "C11", text);
+  drawText(ref.k, static_cast<float>(x), static_cast<float>(y), "C11", text);
   return pixelsOfColour(ref.p.page(0), 11, 86, y - 5, 234, y + 1);
 }
 

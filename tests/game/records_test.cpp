@@ -72,9 +72,9 @@ TEST(Records, TheScreenShowsTheTitleTheHeaderAndTheEightBestLinesForFiveSeconds)
   // Exactly what the captions and lines 0 to 7 draw, and nothing of line 8.
   GameWorld ref;
   ref.useTestGlyphs();
-  bridge::writeText(ref.k, 110, 50, "c11", "VORTANEL");
-  bridge::writeText(ref.k, 88, 60, "c11", "RECORDES---MI GRAV PONTOS");
-  for (int i = 0; i < 8; ++i) bridge::writeText(ref.k, 88, static_cast<float>(70 + 6 * i), "c11", w.k.records[static_cast<std::size_t>(i)]);
+  drawText(ref.k, 110, 50, "c11", "VORTANEL");
+  drawText(ref.k, 88, 60, "c11", "RECORDES---MI GRAV PONTOS");
+  for (int i = 0; i < 8; ++i) drawText(ref.k, 88, static_cast<float>(70 + 6 * i), "c11", w.k.records[static_cast<std::size_t>(i)]);
   EXPECT_EQ(test::pixelsOfColour(w.p.page(0), 11, 0, 0, 319, 199), test::pixelsOfColour(ref.p.page(0), 11, 0, 0, 319, 199));
 }
 
