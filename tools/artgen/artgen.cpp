@@ -6,6 +6,7 @@
 
 #include "tools/artgen/easel.h"
 #include "tools/artgen/records.h"
+#include "tools/artgen/scenes.h"
 #include "tools/artgen/sheet.h"
 
 namespace krav::art {
@@ -16,6 +17,11 @@ std::vector<DataFile> buildDataFiles(const std::filesystem::path& assets) {
   std::vector<DataFile> files;
   Easel easel;
   files.push_back({"KRAV.txt", spriteSheet(easel, assets)});
+  const ScenePictures scenes = scenePictures(easel, assets);
+  files.push_back({"KRAV-PE.txt", scenes.surface});
+  files.push_back({"KRAV-LE.txt", scenes.leftOrbit});
+  files.push_back({"KRAV-LD.txt", scenes.rightOrbit});
+  files.push_back({"KRAV-PD.txt", scenes.underground});
   files.push_back({"KRAV.REC", recordsFile(assets / "records.txt")});
   return files;
 }

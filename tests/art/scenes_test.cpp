@@ -1,0 +1,242 @@
+// The scene pictures against the geometry that the game draws and tests: the
+// terrain edges of the orbit scenes and of the cave, the landing sites, and
+// the instrument panel in rows 160 to 199 of pages 3 to 6.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tests/art/art_support.h"
+
+namespace krav::test {
+namespace {
+
+// The terrain strings and landing sites as the game draws them.
+constexpr const char* kLeftOrbit =
+    "C15Bm0,31M+5,+2F3M-1,+3F3M+6,+5M+1,+3M-1,+11M+2,+4M+6,+5D4M+2,+7M+3,+4M+5,+6R3M+4,+5D5M+3,+6M+2,+1M-2,+9M+5,"
+    "+7M+1,+6M+7,+4M+9,+12M+10,+13M+11,-1M+6,+18R152M+2,-6M-4,-10M+10,-8R18E10R12R26";
+constexpr const char* kRightOrbit =
+    "C15Bm0,142M+79,+2M+60,+28D20R142U16M+6,-12M-5,-17M+5,-6M-1,-19M+4,-15M+1,-8M-8,-16U26M+13,-15M+12,-9M+11,-2";
+constexpr const char* kUnderground =
+    "C15Bm16,0M+1,+29M-2,+20M+4,+19M+12,+5F6R9M+5,+3R26M+12,+2M+5,+1M-1,+6M-7,+4M-47,+7M-22,+10M-4,+33M+68,+5M+30,"
+    "+1F7M+5,+16R49M+3,-15M+38,-13M+5,+7M+8,+2M+17,+12R45M+7,-12M-2,-13M-10,-12M-11,-6M-7,-6M-2,-8M-6,-10M+8,-14M+10,"
+    "-12U11M+17,-23U8M+9,-10U22";
+
+struct Site {
+  const char* outline;
+  int left, right, y;
+};
+constexpr Site kSites[10] = {
+    {"Bm153,168F3M+10,+2M+7,+1M+13,-1M+3,-1M+3,-4M-3,-2L4M-18,-3L4M-5,+2M-4,+1M-1,+2", 153, 192, 168},
+    {"Bm63,150F3M+6,+1M+9,+1M+6,-1M+8,-3M+2,-1M-2,-3M-7,-1M-5,-1M-2,-1M-9,+1M-5,+1M-3,+2M-1,+2", 63, 97, 150},
+    {"Bm261,147M+3,+2M+5,+1R14M+3,-1M+5,-2M-4,-2M-5,-1L17M-4,+3", 261, 291, 147},
+    {"Bm200,135M+4,+2M+8,+1M+8,-1M+4,-2M-4,-2M-4,-2L5GL8M-2,+3", 200, 224, 135},
+    {"Bm103,122F2M+8,-1M+2,+1M+4,-1M+3,-1M-2,-3M-7,-1M-8,+1M-2,+3", 103, 122, 121},
+    {"Bm248,163M+1,+3M+8,+2R24M+4,-2M+2,-3H3M-6,-1M-8,-1M-11,+1M-9,+2M-2,+1D", 248, 287, 163},
+    {"Bm37,147M+2,+3M+3,+1R24M+2,-1E3M-3,-2M-10,-1M-4,-1M-12,+2L3G2", 37, 71, 147},
+    {"Bm134,171M+2,+3M+12,+2M+13,-2M+2,-3M-3,-1M-5,-1M-8,-1L8M-4,+1M-1,+2", 134, 163, 171},
+    {"Bm163,137F3M+6,+1R12M+3,-4M-3,-2M-5,-1L8M-4,+1M-4,+2", 163, 187, 137},
+    {"Bm57,80M+4,+2R12RE2H2M-4,-1M-3,+1L8G2", 57, 76, 81},
+};
+
+// Whether (x, y) is part of what the player sees of a scene: everything above
+// the panel, and the strip x 80 to 299, y 160 to 179.
+bool inView(int x, int y) { return y < 160 || (y <= 179 && x >= 80 && x <= 299); }
+
+class Scenes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    loadPictureOnto(w, "KRAV-PE.txt", 3);
+    loadPictureOnto(w, "KRAV-LE.txt", 4);
+    loadPictureOnto(w, "KRAV-LD.txt", 5);
+    loadPictureOnto(w, "KRAV-PD.txt", 6);
+  }
+  // Page 2 as the game builds it: the string drawn, the page filled from
+  // (0, 199) bounded by colour 15.
+  void collisionPage(const char* terrain) {
+    w.p.selectPages(2, 0);
+    w.p.clearPage();
+    w.p.drawPath(terrain);
+    w.p.floodFill(0, 199, 15, 15);
+  }
+  // The bounding box of a site's outline.
+  void outlineBox(const Site& s, int& x1, int& y1, int& x2, int& y2) {
+    w.p.selectPages(7, 0);
+    w.p.clearPage();
+    w.p.drawPath(std::string("C12") + s.outline);
+    x1 = 320, y1 = 200, x2 = -1, y2 = -1;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (w.pixel(7, x, y) == 12) {
+          x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+        }
+  }
+  World w;
+};
+
+TEST_F(Scenes, GroundIsPaintedExactlyUnderEachTerrainString) {
+  struct Case {
+    const char* name;
+    int page;
+    const char* terrain;
+    bool sitesInCave;
+  } cases[] = {{"left orbit", 4, kLeftOrbit, false},
+               {"right orbit", 5, kRightOrbit, false},
+               {"underground", 6, kUnderground, true}};
+  for (const auto& c : cases) {
+    // Underground, the landing sites are rocks standing in the cave: their
+    // surroundings are left out of the test of the free space.
+    std::vector<std::array<int, 4>> siteAreas;
+    if (c.sitesInCave)
+      for (int k = 5; k < 10; ++k) {
+        int x1, y1, x2, y2;
+        outlineBox(kSites[k], x1, y1, x2, y2);
+        siteAreas.push_back({x1 - 13, y1 - 3, x2 + 13, 199});
+      }
+    auto nearSite = [&](int x, int y) {
+      for (const auto& a : siteAreas)
+        if (x >= a[0] && x <= a[2] && y >= a[1] && y <= a[3]) return true;
+      return false;
+    };
+    collisionPage(c.terrain);
+    int ground = 0, edge = 0;
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (!inView(x, y)) continue;
+        const int picture = w.pixel(c.page, x, y);
+        if (w.pixel(2, x, y) == 15) {
+          ++ground;
+          ASSERT_NE(picture, 0) << c.name << ": ground left unpainted at " << x << "," << y;
+          continue;
+        }
+        bool nextToGround = false;
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) nextToGround |= w.p.readPoint(x + dx, y + dy) == 15;
+        if (nextToGround && !nearSite(x, y)) {
+          ++edge;
+          ASSERT_EQ(picture, 0) << c.name << ": something beyond the terrain edge at " << x << "," << y;
+        }
+      }
+    EXPECT_GT(ground, 3000) << c.name;
+    EXPECT_GT(edge, 500) << c.name;
+  }
+}
+
+TEST_F(Scenes, SpaceHasStarsOfVariedBrightness) {
+  for (const int page : {4, 5}) {
+    collisionPage(page == 4 ? kLeftOrbit : kRightOrbit);
+    std::vector<int> counts(16, 0);
+    for (int y = 0; y < 160; ++y)
+      for (int x = 0; x < 320; ++x)
+        if (w.pixel(2, x, y) == 0) ++counts[static_cast<std::size_t>(w.pixel(page, x, y))];
+    int brightnesses = 0;
+    for (const int c : {8, 7, 15}) brightnesses += counts[static_cast<std::size_t>(c)] >= 20;
+    EXPECT_EQ(brightnesses, 3) << "page " << page << ": faint, grey and white stars";
+  }
+}
+
+TEST_F(Scenes, EveryLandingSiteIsRockUnderItsPadWithRoomAboveItUnderground) {
+  for (int k = 0; k < 10; ++k) {
+    const Site& s = kSites[k];
+    const int page = k < 5 ? 3 : 6;
+    for (int x = s.left; x <= s.right; ++x)
+      EXPECT_NE(w.pixel(page, x, s.y), 0) << "site " << k + 1 << ": the pad at " << x << " stands on rock";
+    if (k < 5) continue;
+    // In the cave the sixteen rows above a pad are open air, apart from the
+    // site's own top inside its outline.
+    w.p.selectPages(7, 0);
+    w.p.clearPage();
+    w.p.drawPath(std::string("C12") + s.outline);
+    w.p.floodFill(s.left + 10, s.y, 12, 12);
+    for (int y = s.y - 15; y < s.y; ++y)
+      for (int x = s.left; x <= s.right; ++x)
+        if (w.pixel(7, x, y) != 12) {
+          EXPECT_EQ(w.pixel(6, x, y), 0) << "site " << k + 1 << " above its pad at " << x << "," << y;
+        }
+  }
+}
+
+// The panel: rows 160 to 199 outside the view strip.
+bool inPanel(int x, int y) { return y >= 160 && !inView(x, y); }
+bool inPatch(int x, int y) { return x >= 5 && x <= 60 && y >= 165 && y <= 194; }
+bool inLamp(int x, int y) { return x >= 301 && x <= 312 && y >= 174 && y <= 184; }
+
+TEST_F(Scenes, PanelArtIsTheSameOnEveryScenePageOutsideThePatchAndLamp) {
+  for (const int page : {3, 5, 6})
+    for (int y = 160; y < 200; ++y)
+      for (int x = 0; x < 320; ++x) {
+        if (!inPanel(x, y) || inPatch(x, y) || inLamp(x, y)) continue;
+        ASSERT_EQ(w.pixel(page, x, y), w.pixel(4, x, y)) << "page " << page << " at " << x << "," << y;
+      }
+  // A craft passing over a patch is restored from its own scene's page.
+  for (int y = 165; y <= 194; ++y)
+    for (int x = 5; x <= 60; ++x) {
+      ASSERT_EQ(w.pixel(5, x, y), w.pixel(4, x, y)) << "right orbit patch at " << x << "," << y;
+      ASSERT_EQ(w.pixel(6, x, y), w.pixel(3, x, y)) << "underground patch at " << x << "," << y;
+    }
+}
+
+// The glyph cells of a text drawn at (x, y): from 5 rows above to 1 below,
+// 6 pixels a character.
+struct Cells {
+  const char* what;
+  int page, x, y, width, clipRight;
+};
+
+TEST_F(Scenes, CountersAndTitlesHaveTheirFields) {
+  // The counters in colour 12 go on black; the titles in colour 0 on light.
+  const Cells dark[] = {{"gravity", 4, 42, 170, 4, 65}, {"mission", 4, 22, 178, 2, 65},
+                        {"lives", 4, 55, 178, 1, 65},   {"points", 4, 34, 186, 6, 65}};
+  for (const auto& c : dark)
+    for (int y = c.y - 5; y <= c.y + 1; ++y)
+      for (int x = c.x; x < std::min(c.x + 6 * c.width, c.clipRight); ++x)
+        EXPECT_EQ(w.pixel(c.page, x, y), 0) << c.what << " field at " << x << "," << y;
+  const Cells light[] = {{"POUSOS", 4, 15, 194, 6, 320}, {"TURBINAS", 3, 9, 194, 8, 320}};
+  for (const auto& c : light)
+    for (int y = c.y - 5; y <= c.y + 1; ++y)
+      for (int x = c.x; x < c.x + 6 * c.width; ++x) {
+        const int v = w.pixel(c.page, x, y);
+        EXPECT_TRUE(v == 7 || v == 15) << c.what << " strip at " << x << "," << y << " is " << v;
+      }
+}
+
+TEST_F(Scenes, LandingIndicatorAndSiteGaugeAreEmptyAndTheFuelGaugeFull) {
+  // Row 176 of the indicator, where the game draws the pad in colour 12, is dark.
+  for (int x = 16; x <= 47; ++x) EXPECT_EQ(w.pixel(3, x, 176), 0) << "indicator row at " << x;
+  for (int y = 167; y <= 185; ++y)
+    for (int x = 15; x <= 48; ++x) EXPECT_NE(w.pixel(3, x, y), 12) << "indicator at " << x << "," << y;
+  for (const int page : {3, 4, 5, 6}) {
+    for (int y = 170; y <= 198; ++y)
+      for (int x = 66; x <= 73; ++x) {
+        const int v = w.pixel(page, x, y);
+        EXPECT_TRUE(v == 0 || v == 8) << "page " << page << ": site gauge slot at " << x << "," << y << " is " << v;
+      }
+    // Full, in its zones: red up to the low-fuel mark, green, blue above 240;
+    // and nothing in it black, which is what the game paints the spent part.
+    for (int y = 186; y <= 193; ++y)
+      for (int x = 87; x <= 285; ++x) {
+        const int v = w.pixel(page, x, y);
+        ASSERT_NE(v, 0) << "page " << page << ": fuel gauge at " << x << "," << y;
+        const int zone[] = {x <= 120 ? 4 : x <= 240 ? 2 : 1, x <= 120 ? 12 : x <= 240 ? 10 : 9, 15};
+        EXPECT_TRUE(v == zone[0] || v == zone[1] || v == zone[2]) << "page " << page << ": fuel gauge at " << x << "," << y;
+      }
+  }
+}
+
+TEST_F(Scenes, AlarmLampIsLitOnPageFourAndDarkOnPageThree) {
+  auto count = [&](int page, std::initializer_list<int> colours) {
+    int n = 0;
+    for (int y = 174; y <= 184; ++y)
+      for (int x = 301; x <= 312; ++x)
+        n += std::find(colours.begin(), colours.end(), w.pixel(page, x, y)) != colours.end();
+    return n;
+  };
+  EXPECT_GT(count(4, {12, 14, 15}), 40) << "lit: light red, yellow and white";
+  EXPECT_EQ(count(3, {12, 14, 15}), 0) << "dark: no bright red";
+  EXPECT_GT(count(3, {4}), 40) << "dark: a dull red glass";
+  for (const int page : {5, 6}) EXPECT_EQ(count(page, {12, 14, 15}), 0) << "page " << page << " lamp";
+}
+
+}  // namespace
+}  // namespace krav::test
