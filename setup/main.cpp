@@ -1,6 +1,20 @@
-// Placeholder until the setup program lands.
+// KRAV-SET: the setup program in its window.
 #include <cstdio>
+#include <exception>
+
+#include "host/sdl/sdl_host.h"
+#include "platform/platform.h"
+#include "setup/krav_set.h"
+#include "setup/program_end.h"
+
 int main() {
-  std::fputs("KRAV-SET is not built yet\n", stderr);
-  return 2;
+  try {
+    krav::SdlHost host("KRAV-SET", krav::SdlHostOptions::fromEnvironment());
+    krav::Platform platform(host);
+    krav::setup::KravSet set(platform);
+    return krav::exitStatus(krav::runToEnd(platform, [&] { krav::setup::runSetupProgram(set); }));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "KRAV-SET: %s\n", e.what());
+    return 1;
+  }
 }

@@ -1,7 +1,295 @@
-// Placeholder until this command lands.
+// kravtool run: runs one of the programs on the headless host in a folder,
+// with keys from a script, shots of page 0 and lines of the program's values
+// taken at virtual times, and the notes its player took. A program is plugged
+// in as a Runnable: its body over the platform and its state line.
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/headless/headless_host.h"
+#include "host/headless/key_script.h"
+#include "platform/cp850.h"
+#include "platform/platform.h"
+#include "setup/krav_set.h"
+#include "setup/program_end.h"
 #include "tools/kravtool/commands.h"
-int krav::tool::commandRun(const Args&) {
-  std::fputs("kravtool run: not built yet\n", stderr);
-  return 2;
+#include "tools/kravtool/image_io.h"
+
+namespace krav::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+// Without --until the run ends this long after the script's last event:
+// both programs wait in loops that never run out of things to do.
+constexpr Nanos kScriptGrace = 30 * kSecond;
+
+int usage() {
+  std::fputs(
+      "usage: kravtool run [--setup] [--dir DIR] [--keys SCRIPT] [--until SECONDS] [--shots DIR]\n"
+      "                    [--state FILE] [--steps FILE] [--notes FILE]\n",
+      stderr);
+  return kExitUsage;
 }
+
+// A file or folder of the run could not be written or read.
+class RunError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct RunOptions {
+  bool setup = false;
+  fs::path dir = ".";
+  std::optional<fs::path> keys;
+  std::optional<double> until;
+  fs::path shots = ".";
+  std::optional<fs::path> state, steps, notes;
+};
+
+// A program that kravtool can run.
+struct Runnable {
+  // The program from its start to its end, over the platform it was made for.
+  std::function<void()> run;
+  // Its program-wide values as JSON members ("name":value,...), named as the
+  // program names them.
+  std::function<std::string()> stateFields;
+  // Programs with flight steps take a sink for one JSON line per step.
+  std::function<void(std::function<void(const std::string&)>)> setStepSink;
+};
+
+// ---- JSON ------------------------------------------------------------------
+
+std::string jsonNumber(double value) {
+  if (!std::isfinite(value)) return "null";
+  char text[40];
+  if (value == std::floor(value) && std::fabs(value) < 1e15)
+    std::snprintf(text, sizeof text, "%.0f", value);
+  else
+    std::snprintf(text, sizeof text, "%.9g", value);
+  return text;
+}
+
+// A code page 850 text as a JSON string.
+std::string jsonText(std::string_view cp850Text) {
+  std::string out = "\"";
+  for (const char c : utf8FromCp850(cp850Text)) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+std::string setupStateFields(const setup::KravSet& s) {
+  const setup::WindowGeometry& w = s.currentWindow;
+  return "\"speedCount\":" + jsonNumber(s.speedCount) + ",\"menuSelection\":" + jsonNumber(s.menuSelection) +
+         ",\"menuChoice\":" + jsonNumber(s.menuChoice) + ",\"passCounter\":" + jsonNumber(s.passCounter) +
+         ",\"greenPhase\":" + jsonNumber(s.greenPhase) + ",\"redPhase\":" + jsonNumber(s.redPhase) +
+         ",\"currentWindow\":{\"left\":" + jsonNumber(w.left) + ",\"top\":" + jsonNumber(w.top) +
+         ",\"width\":" + jsonNumber(w.width) + ",\"height\":" + jsonNumber(w.height) +
+         ",\"title\":" + jsonText(w.title) + "}";
+}
+
+// ---- The programs --------------------------------------------------------------
+
+std::optional<Runnable> makeProgram(const RunOptions& options, Platform& p, std::string& whyNot) {
+  if (options.setup) {
+    auto s = std::make_shared<setup::KravSet>(p);
+    return Runnable{[s] { setup::runSetupProgram(*s); }, [s] { return setupStateFields(*s); }, {}};
+  }
+  whyNot = "KRAV is not built yet";
+  return std::nullopt;
+}
+
+// ---- Files of the run ------------------------------------------------------------
+
+struct OutFile {
+  std::FILE* file = nullptr;
+  fs::path path;
+  OutFile() = default;
+  OutFile(const OutFile&) = delete;
+  OutFile& operator=(const OutFile&) = delete;
+  ~OutFile() {
+    if (file) std::fclose(file);
+  }
+  void open(const fs::path& where) {
+    path = where;
+    file = std::fopen(where.c_str(), "wb");
+    if (!file) throw RunError("cannot write " + where.string() + ": " + std::strerror(errno));
+  }
+  void line(const std::string& text) {
+    if (!file) return;
+    if (std::fputs(text.c_str(), file) < 0 || std::fputc('\n', file) == EOF || std::fflush(file) != 0)
+      throw RunError("cannot write " + path.string() + ": " + std::strerror(errno));
+  }
+  void close() {
+    if (file && std::fclose(file) != 0) {
+      file = nullptr;
+      throw RunError("cannot write " + path.string() + ": " + std::strerror(errno));
+    }
+    file = nullptr;
+  }
+};
+
+void writeShot(const fs::path& path, const Frame& frame) {
+  Page page;
+  std::copy_n(frame.pixels, kPagePixels, page.begin());
+  const std::string ext = path.extension().string();
+  try {
+    if (ext == ".txt" || ext == ".TXT")
+      image::writePictureFile(path, page);
+    else
+      image::writePng(path, page, image::PngLook{1, frame.backgroundColour});
+  } catch (const image::ImageError& e) {
+    throw RunError(e.what());
+  }
+}
+
+std::string noteLine(const LoggedNote& note) {
+  char text[96];
+  const double start = static_cast<double>(note.start) / static_cast<double>(kSecond);
+  if (note.entry.frequency > 0)
+    std::snprintf(text, sizeof text, "%.6f tone %ld %.6f", start, std::lround(note.entry.frequency),
+                  note.entry.seconds);
+  else
+    std::snprintf(text, sizeof text, "%.6f rest %.6f", start, note.entry.seconds);
+  return text;
+}
+
+std::optional<RunOptions> parseOptions(const Args& args) {
+  RunOptions o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--setup") {
+      o.setup = true;
+      continue;
+    }
+    if (i + 1 >= args.size()) return std::nullopt;
+    const std::string& value = args[++i];
+    if (a == "--dir") {
+      o.dir = value;
+    } else if (a == "--keys") {
+      o.keys = value;
+    } else if (a == "--until") {
+      char* end = nullptr;
+      const double seconds = std::strtod(value.c_str(), &end);
+      if (end == value.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 1e9) return std::nullopt;
+      o.until = seconds;
+    } else if (a == "--shots") {
+      o.shots = value;
+    } else if (a == "--state") {
+      o.state = value;
+    } else if (a == "--steps") {
+      o.steps = value;
+    } else if (a == "--notes") {
+      o.notes = value;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+Nanos lastEventTime(const std::vector<ScriptEvent>& events) {
+  Nanos last = 0;
+  for (const ScriptEvent& e : events)
+    last = std::max(last, e.time + (e.verb == ScriptEvent::Verb::Key ? e.every * (e.count - 1) : 0));
+  return last;
+}
+
+int run(const RunOptions& o) {
+  std::vector<ScriptEvent> events;
+  if (o.keys) {
+    std::ifstream in(*o.keys, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "kravtool run: cannot read %s\n", o.keys->c_str());
+      return kExitUsage;
+    }
+    const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string error;
+    auto parsed = parseKeyScript(script, error);
+    if (!parsed) {
+      std::fprintf(stderr, "kravtool run: %s: %s\n", o.keys->c_str(), error.c_str());
+      return kExitUsage;
+    }
+    events = std::move(*parsed);
+  }
+  std::error_code ec;
+  if (!fs::is_directory(o.dir, ec)) {
+    std::fprintf(stderr, "kravtool run: no folder %s\n", o.dir.c_str());
+    return kExitUsage;
+  }
+
+  HeadlessHost host;
+  host.addScript(events);
+  host.setTimeLimit(o.until ? static_cast<Nanos>(std::llround(*o.until * 1e9)) : lastEventTime(events) + kScriptGrace);
+  Platform p(host, PlatformOptions{o.dir, true});
+  std::string whyNot;
+  std::optional<Runnable> program = makeProgram(o, p, whyNot);
+  if (!program) {
+    std::fprintf(stderr, "%s\n", whyNot.c_str());
+    return kExitUsage;
+  }
+
+  OutFile state, steps, notes;
+  if (o.state) state.open(*o.state);
+  if (o.steps) steps.open(*o.steps);
+  if (o.notes) notes.open(*o.notes);
+  if (program->setStepSink && o.steps) program->setStepSink([&steps](const std::string& line) { steps.line(line); });
+
+  host.setScriptHandler([&](const ScriptEvent& e, const Frame& frame) {
+    if (e.verb == ScriptEvent::Verb::Shot) {
+      writeShot(o.shots / e.text, frame);
+    } else if (e.verb == ScriptEvent::Verb::State) {
+      const double t = static_cast<double>(host.now()) / static_cast<double>(kSecond);
+      char time[40];
+      std::snprintf(time, sizeof time, "%.6f", t);
+      state.line(std::string("{\"t\":") + time + "," + program->stateFields() + "}");
+    }
+  });
+
+  const ProgramEnd end = runToEnd(p, program->run, stderr);
+  for (const LoggedNote& note : host.notes()) notes.line(noteLine(note));
+  state.close();
+  steps.close();
+  notes.close();
+  return exitStatus(end);
+}
+
+}  // namespace
+
+int commandRun(const Args& args) {
+  const std::optional<RunOptions> options = parseOptions(args);
+  if (!options) return usage();
+  try {
+    return run(*options);
+  } catch (const std::exception& e) {
+    // A shot, a state line or a note that could not be written.
+    std::fprintf(stderr, "kravtool run: %s\n", e.what());
+    return kExitFailure;
+  }
+}
+
+}  // namespace krav::tool

@@ -1,0 +1,52 @@
+// The end of a program's run and its failure path.
+#include "setup/program_end.h"
+
+#include <string>
+
+namespace krav {
+
+void showFailure(Platform& p, std::string_view message, std::FILE* messages) {
+  p.selectPages(0, 0);
+  p.clearPage();
+  p.setColours(7, 0);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = message.find('\n', start);
+    const std::string_view line = message.substr(start, end == std::string_view::npos ? end : end - start);
+    p.printText(line, true);
+    if (messages) std::fprintf(messages, "%.*s\n", static_cast<int>(line.size()), line.data());
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  p.printText(kHitAnyKey, true);
+  if (messages) {
+    std::fprintf(messages, "%.*s\n", static_cast<int>(kHitAnyKey.size()), kHitAnyKey.data());
+    std::fflush(messages);
+  }
+}
+
+ProgramEnd runToEnd(Platform& p, const std::function<void()>& program, std::FILE* messages) {
+  std::string failure;
+  try {
+    program();
+    return ProgramEnd::Ended;
+  } catch (const HostClosed&) {
+    return ProgramEnd::Closed;
+  } catch (const ProgramFailure& e) {
+    failure = e.what();
+  }
+  // A data file still open is left to the platform, which drops an
+  // unfinished output file and keeps the old one.
+  try {
+    p.stopTimer();
+    showFailure(p, failure, messages);
+    p.waitKey();
+  } catch (const HostClosed&) {
+    // The window was closed on the failure screen.
+  }
+  return ProgramEnd::Failed;
+}
+
+int exitStatus(ProgramEnd end) { return end == ProgramEnd::Failed ? 1 : 0; }
+
+}  // namespace krav
