@@ -16,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/krav.h"
+#include "game/startup/startup.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
 #include "platform/cp850.h"
@@ -69,6 +71,9 @@ struct Runnable {
   std::function<std::string()> stateFields;
   // Programs with flight steps take a sink for one JSON line per step.
   std::function<void(std::function<void(const std::string&)>)> setStepSink;
+  // A program with a failure path of its own runs through this instead of
+  // `run` and says how it ended.
+  std::function<ProgramEnd()> runToOwnEnd;
 };
 
 // ---- JSON ------------------------------------------------------------------
@@ -112,15 +117,38 @@ std::string setupStateFields(const setup::KravSet& s) {
          ",\"title\":" + jsonText(w.title) + "}";
 }
 
+std::string kravStateFields(const Krav& k) {
+  std::string records;
+  for (const std::string& line : k.records) records += (records.empty() ? "" : ",") + jsonText(line);
+  const GameState& g = k.game;
+  const Mission& m = k.mission;
+  return "\"attractIndex\":" + jsonNumber(k.attractIndex) + ",\"backgroundPage\":" + jsonNumber(k.backgroundPage) +
+         ",\"craftState\":" + jsonNumber(k.craftState) + ",\"speedFactor\":" + jsonNumber(k.speedFactor) +
+         ",\"livesLeft\":" + jsonNumber(g.livesLeft) + ",\"missionNumber\":" + jsonNumber(g.missionNumber) +
+         ",\"points\":" + jsonNumber(g.points) + ",\"milestonePoints\":" + jsonNumber(g.milestonePoints) +
+         ",\"gravityLevel\":" + jsonNumber(g.gravityLevel) + ",\"gravityStep\":" + jsonNumber(g.gravityStep) +
+         ",\"targetSite\":" + jsonNumber(m.targetSite) + ",\"targetScene\":" + jsonNumber(m.targetScene) +
+         ",\"pending\":" + jsonNumber(m.pending) + ",\"records\":[" + records + "]";
+}
+
 // ---- The programs --------------------------------------------------------------
 
-std::optional<Runnable> makeProgram(const RunOptions& options, Platform& p, std::string& whyNot) {
+std::optional<Runnable> makeProgram(const RunOptions& options, Platform& p, std::string& /*whyNot*/) {
   if (options.setup) {
     auto s = std::make_shared<setup::KravSet>(p);
-    return Runnable{[s] { setup::runSetupProgram(*s); }, [s] { return setupStateFields(*s); }, {}};
+    return Runnable{[s] { setup::runSetupProgram(*s); }, [s] { return setupStateFields(*s); }, {}, {}};
   }
-  whyNot = "KRAV is not built yet";
-  return std::nullopt;
+  // KRAV shows its failure below what the screen holds, and ends by itself.
+  auto k = std::make_shared<Krav>(p);
+  Runnable game{{}, [k] { return kravStateFields(*k); }, {}, {}};
+  game.runToOwnEnd = [k] {
+    try {
+      return runGameProgram(*k, stderr) == 0 ? ProgramEnd::Ended : ProgramEnd::Failed;
+    } catch (const HostClosed&) {
+      return ProgramEnd::Closed;
+    }
+  };
+  return game;
 }
 
 // ---- Files of the run ------------------------------------------------------------
@@ -270,7 +298,7 @@ int run(const RunOptions& o) {
     }
   });
 
-  const ProgramEnd end = runToEnd(p, program->run, stderr);
+  const ProgramEnd end = program->runToOwnEnd ? program->runToOwnEnd() : runToEnd(p, program->run, stderr);
   for (const LoggedNote& note : host.notes()) notes.line(noteLine(note));
   state.close();
   steps.close();
