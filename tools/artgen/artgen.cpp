@@ -8,6 +8,7 @@
 #include "tools/artgen/records.h"
 #include "tools/artgen/scenes.h"
 #include "tools/artgen/sheet.h"
+#include "tools/artgen/title.h"
 
 namespace krav::art {
 
@@ -22,6 +23,7 @@ std::vector<DataFile> buildDataFiles(const std::filesystem::path& assets) {
   files.push_back({"KRAV-LE.txt", scenes.leftOrbit});
   files.push_back({"KRAV-LD.txt", scenes.rightOrbit});
   files.push_back({"KRAV-PD.txt", scenes.underground});
+  files.push_back({"KRAV-TIT.txt", titlePicture(easel, assets)});
   files.push_back({"KRAV.REC", recordsFile(assets / "records.txt")});
   return files;
 }

@@ -1,6 +1,7 @@
 // Reading and plotting pixel-art grids.
 #include "tools/artgen/grids.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -80,6 +81,35 @@ Grid mirrored(const Grid& grid) {
   for (int j = 0; j < grid.h; ++j)
     for (int i = 0; i < grid.w; ++i)
       out.pixels[static_cast<std::size_t>(j * grid.w + i)] = grid.at(grid.w - 1 - i, j);
+  return out;
+}
+
+Grid doubled(const Grid& grid) {
+  Grid out;
+  out.w = grid.w * 2;
+  out.h = grid.h * 2;
+  out.pixels.assign(static_cast<std::size_t>(out.w * out.h), kClear);
+  auto at = [&](int x, int y) {
+    x = std::clamp(x, 0, grid.w - 1);
+    y = std::clamp(y, 0, grid.h - 1);
+    return grid.at(x, y);
+  };
+  for (int y = 0; y < grid.h; ++y)
+    for (int x = 0; x < grid.w; ++x) {
+      const int p = grid.at(x, y), a = at(x, y - 1), b = at(x + 1, y), c = at(x - 1, y), d = at(x, y + 1);
+      const int e[4] = {c == a && c != d && a != b ? a : p, a == b && a != c && b != d ? b : p,
+                        d == c && d != b && c != a ? c : p, b == d && b != a && d != c ? d : p};
+      for (int k = 0; k < 4; ++k)
+        out.pixels[static_cast<std::size_t>((2 * y + k / 2) * out.w + 2 * x + k % 2)] = e[k];
+    }
+  return out;
+}
+
+Grid overlay(const Grid& base, const Grid& top) {
+  if (base.w != top.w || base.h != top.h) throw std::runtime_error("overlay of grids of different sizes");
+  Grid out = base;
+  for (std::size_t i = 0; i < out.pixels.size(); ++i)
+    if (top.pixels[i] != kClear) out.pixels[i] = top.pixels[i];
   return out;
 }
 

@@ -37,5 +37,11 @@ void plotGrid(Easel& easel, const Grid& grid, int x, int y);
 void plotMask(Easel& easel, const Grid& grid, int x, int y);
 // The grid mirrored left to right.
 Grid mirrored(const Grid& grid);
+// The grid twice as large, its diagonal edges smoothed (the Scale2x rule:
+// a corner of a pixel takes the colour of its two neighbours on that side
+// when they agree and the other two do not).
+Grid doubled(const Grid& grid);
+// `top` laid over `base` of the same size: wherever `top` has a pixel it wins.
+Grid overlay(const Grid& base, const Grid& top);
 
 }  // namespace krav::art

@@ -12,15 +12,6 @@
 namespace krav::art {
 namespace {
 
-// Lays `top` over `base`: wherever `top` has a pixel it wins.
-Grid overlay(const Grid& base, const Grid& top) {
-  if (base.w != top.w || base.h != top.h) throw std::runtime_error("overlay of grids of different sizes");
-  Grid out = base;
-  for (std::size_t i = 0; i < out.pixels.size(); ++i)
-    if (top.pixels[i] != kClear) out.pixels[i] = top.pixels[i];
-  return out;
-}
-
 // The look `k` at one scale ("large" or "small"): 0 at rest, 1 pushed left
 // (the right-hand thrusters fire), 2 lift, 3 pushed right, 4 and 5 the
 // explosion, 6 the wreck.
