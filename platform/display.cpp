@@ -75,31 +75,39 @@ void Platform::locateCursor(int row, int column) {
   cursorColumn_ = std::clamp(column, 1, kTextColumns);
 }
 
-void Platform::drawCell(int row, int column, unsigned char ch) {
+bool Platform::drawCell(int row, int column, unsigned char ch) {
   Page& page = activeBuffer();
   const std::uint8_t* shape = kFont8x8[ch];
   const auto fg = static_cast<std::uint8_t>(foreground_);
   std::uint8_t* out = page.data() + static_cast<std::size_t>((row - 1) * 8 * kScreenWidth + (column - 1) * 8);
+  bool changed = false;
   for (int r = 0; r < 8; ++r, out += kScreenWidth) {
     const std::uint8_t bits = shape[r];
-    for (int c = 0; c < 8; ++c) out[c] = (bits & (0x80 >> c)) ? fg : 0;
+    for (int c = 0; c < 8; ++c) {
+      const std::uint8_t v = (bits & (0x80 >> c)) ? fg : 0;
+      changed = changed || out[c] != v;
+      out[c] = v;
+    }
   }
+  return changed;
 }
 
 void Platform::printText(std::string_view text, bool lineEnd) {
   charge(pacing::kCall + pacing::kPixelWrite * 64 * static_cast<Nanos>(text.size()));
   // The grid never scrolls: a character past column 40 goes on at column 1 of
   // the next row, and characters past the last cell are not drawn.
+  bool changed = false;
   for (const char c : text) {
     if (cursorColumn_ > kTextColumns) {
       cursorColumn_ = 1;
       ++cursorRow_;
     }
     if (cursorRow_ > kTextRows) break;
-    drawCell(cursorRow_, cursorColumn_, static_cast<unsigned char>(c));
+    changed = drawCell(cursorRow_, cursorColumn_, static_cast<unsigned char>(c)) || changed;
     ++cursorColumn_;
   }
-  touchActive();
+  // Writing the same text again changes nothing the user sees: no new frame.
+  if (changed) touchActive();
   if (lineEnd) {
     cursorColumn_ = 1;
     if (cursorRow_ < kTextRows) ++cursorRow_;

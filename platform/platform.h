@@ -159,7 +159,7 @@ class Platform final : private HostSink {
       activeBuffer()[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(colour);
   }
   void rawLine(long long x1, long long y1, long long x2, long long y2, int colour);
-  void drawCell(int row, int column, unsigned char ch);
+  bool drawCell(int row, int column, unsigned char ch);  // true if a pixel changed
   void waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart, bool wantBufferedKey);
   void serviceTimer();
   void resetDrawState();

@@ -49,6 +49,24 @@ TEST(Pacing, WhatWasDrawnJustBeforeAWaitIsShownForTheWait) {
   EXPECT_EQ(w.p.framesPresented(), 2u);
 }
 
+TEST(Pacing, RewritingTheSameTextMakesNoNewFrame) {
+  World w;
+  w.p.locateCursor(25, 33);
+  w.p.printText("13:45", false);
+  w.p.pauseSeconds(0.1f);
+  const auto frames = w.p.framesPresented();
+  for (int i = 0; i < 100; ++i) {
+    w.p.locateCursor(25, 33);
+    w.p.printText("13:45", false);
+    w.p.pauseSeconds(0.1f);
+  }
+  EXPECT_EQ(w.p.framesPresented(), frames);
+  w.p.locateCursor(25, 33);
+  w.p.printText("13:46", false);
+  w.p.pauseSeconds(0.1f);
+  EXPECT_EQ(w.p.framesPresented(), frames + 1);
+}
+
 TEST(Pacing, LongDrawingIsShownAtTheRefreshRate) {
   World w;
   // About two seconds of modelled drawing on page 0 without any wait.
