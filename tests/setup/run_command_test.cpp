@@ -126,7 +126,8 @@ TEST_F(RunCommand, ExitStatuses) {
       {"a missing script", {"--setup", "--keys", at("none.txt").string()}, 2, "none.txt"},
       {"a bad option", {"--setup", "--fast"}, 2, "usage"},
       {"a bad time", {"--setup", "--until", "soon"}, 2, "usage"},
-      {"the game", {"--dir", at("game").string()}, 2, "KRAV is not built yet"},
+      {"the game without its data files", {"--dir", at("game").string()}, 1,
+       "File not found\nHit any key to return to system\n"},
   };
   for (const auto& c : cases) {
     const ToolRun r = run(c.args);
