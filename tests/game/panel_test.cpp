@@ -40,12 +40,12 @@ TEST(Panel, OpeningDrawsTheFrameTheEdgesAndABlueInsideAndNothingElse) {
   openPanel(w.k);
   EXPECT_EQ(w.p.activePage(), 0);
 
-  struct Part {
+  struct Region {
     const char* name;
     int x1, y1, x2, y2;
     int colour;
   };
-  const Part parts[] = {
+  const Region regions[] = {
       {"inside", 86, 46, 234, 114, 1},
       {"outer top", 80, 40, 238, 40, 15},
       {"outer left", 80, 41, 80, 119, 15},
@@ -60,7 +60,7 @@ TEST(Panel, OpeningDrawsTheFrameTheEdgesAndABlueInsideAndNothingElse) {
       {"band left", 81, 45, 84, 115, 3},
       {"band right", 236, 45, 238, 115, 3},
   };
-  for (const Part& part : parts)
+  for (const Region& part : regions)
     for (int y = part.y1; y <= part.y2; ++y)
       for (int x = part.x1; x <= part.x2; ++x)
         ASSERT_EQ(w.pixel(0, x, y), part.colour) << part.name << " at " << x << "," << y;
