@@ -22,7 +22,7 @@ TEST(DataFiles, GeneratorRebuildsEveryShippedFileByteForByte) {
     EXPECT_TRUE(made == shippedFile(name)) << name << " in data/ differs from what artgen makes";
   }
   std::filesystem::remove_all(out);
-  for (const char* name : {"KRAV.REC", "KRAV.txt", "KRAV-PE.txt", "KRAV-LE.txt", "KRAV-LD.txt", "KRAV-PD.txt", "KRAV-TIT.txt"}) EXPECT_TRUE(names.count(name)) << "artgen does not make " << name;
+  for (const char* name : {"KRAV.REC", "KRAV.txt", "KRAV-PE.txt", "KRAV-LE.txt", "KRAV-LD.txt", "KRAV-PD.txt", "KRAV-TIT.txt", "krav.hlp"}) EXPECT_TRUE(names.count(name)) << "artgen does not make " << name;
 }
 
 }  // namespace

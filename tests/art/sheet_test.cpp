@@ -163,6 +163,9 @@ TEST_F(Sheet, PanelTileIsAWholePatternedPicture) {
   for (const int n : counts) colours += n > 0;
   EXPECT_GE(colours, 3);
   EXPECT_LT(counts[0], 40 * 40 / 2) << "mostly not black";
+  // The panel's frame band is filled up to colour 3 over the tiles: a pixel
+  // of colour 3 in a tile would stop that fill and leave the tile showing.
+  EXPECT_EQ(counts[3], 0);
 }
 
 }  // namespace

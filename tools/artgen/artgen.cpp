@@ -9,6 +9,7 @@
 #include "tools/artgen/scenes.h"
 #include "tools/artgen/sheet.h"
 #include "tools/artgen/title.h"
+#include "tools/artgen/tutorial.h"
 
 namespace krav::art {
 
@@ -24,6 +25,7 @@ std::vector<DataFile> buildDataFiles(const std::filesystem::path& assets) {
   files.push_back({"KRAV-LD.txt", scenes.rightOrbit});
   files.push_back({"KRAV-PD.txt", scenes.underground});
   files.push_back({"KRAV-TIT.txt", titlePicture(easel, assets)});
+  files.push_back({"krav.hlp", tutorialScript(assets / "tutorial.txt")});
   files.push_back({"KRAV.REC", recordsFile(assets / "records.txt")});
   return files;
 }

@@ -149,12 +149,12 @@ void paintMoon(Easel& easel, int cx, int cy, int radius) {
     }
 }
 
-// A line under the name in the panel's small capitals, twice as large.
-void paintTagline(Easel& easel, const std::filesystem::path& assets, const char* text, int y) {
-  const GridSet art = readGrids(assets / "panel.txt");
+// Words in the panel's small capitals, twice as large, centred between x1
+// and x2 with their top at y.
+void paintTagline(Easel& easel, const GridSet& art, const char* text, int x1, int x2, int y) {
   const int advance = 8;
   const int width = static_cast<int>(std::string(text).size()) * advance - 2;
-  int x = (kScreenWidth - width) / 2;
+  int x = x1 + (x2 - x1 + 1 - width) / 2;
   for (const char* c = text; *c; ++c, x += advance) {
     if (*c == ' ') continue;
     const Grid g = doubled(gridNamed(art, std::string("font ") + *c));
@@ -186,7 +186,11 @@ std::string titlePicture(Easel& easel, const std::filesystem::path& assets) {
   paintEarth(easel, 292, 88, 14, 91);
   paintCraft(easel, assets, -6, 46);
   paintName(easel, letters);
-  paintTagline(easel, assets, "SIMULADOR DE POUSO LUNAR", 44);
+  // Below the panels' place, left of the moon.
+  const GridSet small = readGrids(assets / "panel.txt");
+  paintTagline(easel, small, "SIMULADOR", 0, 134, 150);
+  paintTagline(easel, small, "DE POUSO", 0, 134, 164);
+  paintTagline(easel, small, "LUNAR", 0, 134, 178);
   return easel.pictureText();
 }
 
