@@ -27,12 +27,17 @@ void ink(Easel& easel, const Grid& grid, int x, int y, int colour) {
 
 // A dark field under a counter, framed: the glyph cells of `width`
 // characters at the drawing point (x, y) run from y - 5 to y + 1, 6 pixels a
-// character; the frame lies just outside them. A field stops at the edge of
-// the site gauge's slot, which the last cells of gravity and points overlap.
+// character; the frame lies just outside them. A field that runs out of the
+// patch (gravity and points reach past x 60) runs on into the dark bezel
+// between the patch and the site gauge, open on that side.
 void counterField(Easel& easel, int x, int y, int width) {
-  const int x1 = x - 1, x2 = std::min(x + 6 * width, kGaugeSlotLeft - 1);
-  easel.box(x1, y - 6, x2, y + 2, kShadow);
-  easel.frame(x1, y - 6, x2, y + 2, kPatchRim);
+  const int x1 = x - 1, x2 = x + 6 * width;
+  const int right = std::min(x2, kPatchRight);
+  easel.box(x1, y - 6, right, y + 2, kShadow);
+  easel.line(x1, y - 6, right, y - 6, kPatchRim);
+  easel.line(x1, y + 2, right, y + 2, kPatchRim);
+  easel.line(x1, y - 6, x1, y + 2, kPatchRim);
+  if (x2 <= kPatchRight) easel.line(x2, y - 6, x2, y + 2, kPatchRim);
 }
 
 void rivet(Easel& easel, int x, int y) {
@@ -94,8 +99,11 @@ void titleStrip(Easel& easel) {
   easel.line(kPatchLeft + 1, 189, kPatchRight - 1, 189, kShine);
 }
 
+// The patch sits sunken in the plate; on its right a dark bezel parts it
+// from the site gauge and takes the last cells of the longer counters.
 void patchFrame(Easel& easel) {
   easel.bevel(kPatchLeft - 1, kPatchTop - 1, kPatchRight + 1, 196, kShine, kShadow, true);
+  easel.box(kPatchRight + 1, kPatchTop - 1, kGaugeSlotLeft - 2, 196, kShadow);
 }
 
 void siteGauge(Easel& easel, const GridSet& art) {
