@@ -270,15 +270,15 @@ void surface(Easel& easel, const GridSet& art) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y);
         const float below = fy - static_cast<float>(profile[static_cast<std::size_t>(x)]);
         // Gullies run down the slopes; they blur into haze further down.
-        const float gully = smoothNoise(fx * 1.6f + fy * 0.3f, fy * 0.15f, 6, seed) - 0.5f;
+        const float gully = smoothNoise(fx * 0.9f + fy * 0.35f, fy * 0.12f, 6, seed) - 0.5f;
         float l = shade + (lit - shade) * facing + gully * gullies - haze * smooth(below / 45.0f);
-        if (below < 1.0f) l = std::max(l, lit);
-        easel.plot(x, y, dithered(l, x, y, ramp, 2.0f));
+        if (below < 2.0f) l = std::max(l, lit + 0.1f);
+        easel.plot(x, y, dithered(l, x, y, ramp, 5.0f));
       }
     }
   };
-  ridge(rim, {1, 8, 7}, 0.6f, 0.34f, 0.22f, 0.22f, 38);
-  ridge(hills, {1, 8, 7, 15}, 0.45f, 0.24f, 0.08f, 0.3f, 39);
+  ridge(rim, {1, 8, 7}, 0.56f, 0.3f, 0.16f, 0.3f, 38);
+  ridge(hills, {1, 8, 7, 15}, 0.64f, 0.4f, 0.08f, 0.3f, 39);
   // The crater floor in front.
   for (int x = 0; x < kScreenWidth; ++x)
     for (int y = floorRow[static_cast<std::size_t>(x)]; y < kScreenHeight; ++y) {
