@@ -9,7 +9,7 @@
 namespace krav::test {
 namespace {
 
-TEST(DataFiles, GeneratorRebuildsEveryShippedFileByteForByte) {
+TEST(ShippedDataFiles, GeneratorRebuildsEveryShippedFileByteForByte) {
   const auto out = freshFolder();
   art::writeDataFiles(out);
   std::set<std::string> names;

@@ -13,7 +13,7 @@ namespace {
 
 int pointsOf(const std::string& line) { return std::stoi(line.substr(24)); }
 
-TEST(Records, LineColumnsMatchTheGamesOwnFormat) {
+TEST(ShippedRecords, LineColumnsMatchTheGamesOwnFormat) {
   struct Case {
     const char* name;
     int mission, gravity, points;
@@ -26,7 +26,7 @@ TEST(Records, LineColumnsMatchTheGamesOwnFormat) {
   for (const auto& c : cases) EXPECT_EQ(art::recordLine(c.name, c.mission, c.gravity, c.points), c.line) << c.name;
 }
 
-TEST(Records, ShippedTableReadsBackAsNineLinesBestFirst) {
+TEST(ShippedRecords, ShippedTableReadsBackAsNineLinesBestFirst) {
   World w;
   shipInto(w, "KRAV.REC");
   w.p.openInput("KRAV.REC");

@@ -44,7 +44,7 @@ constexpr Site kSites[10] = {
 // the panel, and the strip x 80 to 299, y 160 to 179.
 bool inView(int x, int y) { return y < 160 || (y <= 179 && x >= 80 && x <= 299); }
 
-class Scenes : public ::testing::Test {
+class ScenePictures : public ::testing::Test {
  protected:
   void SetUp() override {
     loadPictureOnto(w, "KRAV-PE.txt", 3);
@@ -75,7 +75,7 @@ class Scenes : public ::testing::Test {
   World w;
 };
 
-TEST_F(Scenes, GroundIsPaintedExactlyUnderEachTerrainString) {
+TEST_F(ScenePictures, GroundIsPaintedExactlyUnderEachTerrainString) {
   struct Case {
     const char* name;
     int page;
@@ -123,7 +123,7 @@ TEST_F(Scenes, GroundIsPaintedExactlyUnderEachTerrainString) {
   }
 }
 
-TEST_F(Scenes, SpaceHasStarsOfVariedBrightness) {
+TEST_F(ScenePictures, SpaceHasStarsOfVariedBrightness) {
   for (const int page : {4, 5}) {
     collisionPage(page == 4 ? kLeftOrbit : kRightOrbit);
     std::vector<int> counts(16, 0);
@@ -136,7 +136,7 @@ TEST_F(Scenes, SpaceHasStarsOfVariedBrightness) {
   }
 }
 
-TEST_F(Scenes, EveryLandingSiteIsRockUnderItsPadWithRoomAboveItUnderground) {
+TEST_F(ScenePictures, EveryLandingSiteIsRockUnderItsPadWithRoomAboveItUnderground) {
   for (int k = 0; k < 10; ++k) {
     const Site& s = kSites[k];
     const int page = k < 5 ? 3 : 6;
@@ -162,7 +162,7 @@ bool inPanel(int x, int y) { return y >= 160 && !inView(x, y); }
 bool inPatch(int x, int y) { return x >= 5 && x <= 60 && y >= 165 && y <= 194; }
 bool inLamp(int x, int y) { return x >= 301 && x <= 312 && y >= 174 && y <= 184; }
 
-TEST_F(Scenes, PanelArtIsTheSameOnEveryScenePageOutsideThePatchAndLamp) {
+TEST_F(ScenePictures, PanelArtIsTheSameOnEveryScenePageOutsideThePatchAndLamp) {
   for (const int page : {3, 5, 6})
     for (int y = 160; y < 200; ++y)
       for (int x = 0; x < 320; ++x) {
@@ -184,7 +184,7 @@ struct Cells {
   int page, x, y, width, clipRight;
 };
 
-TEST_F(Scenes, CountersAndTitlesHaveTheirFields) {
+TEST_F(ScenePictures, CountersAndTitlesHaveTheirFields) {
   // The counters in colour 12 go on black; the titles in colour 0 on light.
   const Cells dark[] = {{"gravity", 4, 42, 170, 4, 65}, {"mission", 4, 22, 178, 2, 65},
                         {"lives", 4, 55, 178, 1, 65},   {"points", 4, 34, 186, 6, 65}};
@@ -201,7 +201,7 @@ TEST_F(Scenes, CountersAndTitlesHaveTheirFields) {
       }
 }
 
-TEST_F(Scenes, LandingIndicatorAndSiteGaugeAreEmptyAndTheFuelGaugeFull) {
+TEST_F(ScenePictures, LandingIndicatorAndSiteGaugeAreEmptyAndTheFuelGaugeFull) {
   // Row 176 of the indicator, where the game draws the pad in colour 12, is dark.
   for (int x = 16; x <= 47; ++x) EXPECT_EQ(w.pixel(3, x, 176), 0) << "indicator row at " << x;
   for (int y = 167; y <= 185; ++y)
@@ -224,7 +224,7 @@ TEST_F(Scenes, LandingIndicatorAndSiteGaugeAreEmptyAndTheFuelGaugeFull) {
   }
 }
 
-TEST_F(Scenes, AlarmLampIsLitOnPageFourAndDarkOnPageThree) {
+TEST_F(ScenePictures, AlarmLampIsLitOnPageFourAndDarkOnPageThree) {
   auto count = [&](int page, std::initializer_list<int> colours) {
     int n = 0;
     for (int y = 174; y <= 184; ++y)

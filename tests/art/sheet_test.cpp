@@ -27,7 +27,7 @@ std::vector<Pair> pairs() {
   return out;
 }
 
-class Sheet : public ::testing::Test {
+class SpriteSheet : public ::testing::Test {
  protected:
   void SetUp() override { loadPictureOnto(w, "KRAV.txt", 1); }
   int image(const Pair& p, int x, int y) const { return w.pixel(1, p.x + x, p.imageY + y); }
@@ -44,7 +44,7 @@ class Sheet : public ::testing::Test {
   World w;
 };
 
-TEST_F(Sheet, EveryMaskIsFifteenAroundItsShapeAndNoughtUnderIt) {
+TEST_F(SpriteSheet, EveryMaskIsFifteenAroundItsShapeAndNoughtUnderIt) {
   for (const auto& p : pairs()) {
     int inside = 0, around = 0;
     for (int y = 0; y < p.h; ++y)
@@ -74,7 +74,7 @@ TEST_F(Sheet, EveryMaskIsFifteenAroundItsShapeAndNoughtUnderIt) {
   }
 }
 
-TEST_F(Sheet, LargeCraftStandsOnItsTouchDownPointsAndFillsItsUpperPoints) {
+TEST_F(SpriteSheet, LargeCraftStandsOnItsTouchDownPointsAndFillsItsUpperPoints) {
   for (int k = 0; k < 4; ++k) {
     const Pair p{"large craft " + std::to_string(k), 40 * k, 40, 80, 40, 30};
     for (const auto& [x, y] : {std::pair{10, 7}, {29, 7}, {10, 19}, {29, 19}})
@@ -85,7 +85,7 @@ TEST_F(Sheet, LargeCraftStandsOnItsTouchDownPointsAndFillsItsUpperPoints) {
   }
 }
 
-TEST_F(Sheet, SmallCraftBodySpansItsCollisionBox) {
+TEST_F(SpriteSheet, SmallCraftBodySpansItsCollisionBox) {
   for (int k = 0; k < 4; ++k) {
     const Pair p{"small craft " + std::to_string(k), 20 * k, 0, 20, 20, 15};
     for (int y = 3; y <= 9; ++y)
@@ -95,7 +95,7 @@ TEST_F(Sheet, SmallCraftBodySpansItsCollisionBox) {
 
 // Looks 1 to 3 are the craft at rest with one flame added: the flame lies on
 // its own side of the craft and nothing else changes.
-TEST_F(Sheet, ThrustLooksAddTheirFlameOnTheirOwnSide) {
+TEST_F(SpriteSheet, ThrustLooksAddTheirFlameOnTheirOwnSide) {
   struct Case {
     int look;
     const char* side;
@@ -133,7 +133,7 @@ TEST_F(Sheet, ThrustLooksAddTheirFlameOnTheirOwnSide) {
     for (int x = 0; x < 40; ++x) EXPECT_FALSE(shape(atRest, x, y)) << "large craft at rest at " << x << "," << y;
 }
 
-TEST_F(Sheet, ExplosionFramesAndWreckAreClearlyDifferentLooks) {
+TEST_F(SpriteSheet, ExplosionFramesAndWreckAreClearlyDifferentLooks) {
   for (const auto& [w0, h0, imageY, maskY, step] : {std::tuple{20, 15, 0, 20, 20}, std::tuple{40, 30, 40, 80, 40}}) {
     auto pixels = [&](int k) {
       std::vector<int> v;
@@ -155,7 +155,7 @@ TEST_F(Sheet, ExplosionFramesAndWreckAreClearlyDifferentLooks) {
   }
 }
 
-TEST_F(Sheet, PanelTileIsAWholePatternedPicture) {
+TEST_F(SpriteSheet, PanelTileIsAWholePatternedPicture) {
   std::vector<int> counts(16, 0);
   for (int y = 80; y < 120; ++y)
     for (int x = 280; x < 320; ++x) ++counts[static_cast<std::size_t>(w.pixel(1, x, y))];

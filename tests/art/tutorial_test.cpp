@@ -65,7 +65,7 @@ struct Page {
   std::vector<std::string> texts;
 };
 
-TEST(Tutorial, ScriptReadsThroughToItsEndMarkWithEveryCaptionInsideThePanel) {
+TEST(ShippedTutorial, ScriptReadsThroughToItsEndMarkWithEveryCaptionInsideThePanel) {
   World w;
   shipInto(w, "krav.hlp");
   w.p.openInput("krav.hlp");
