@@ -42,6 +42,11 @@ void loadRecordsTable(Krav& k) {
   k.p.closeFile();
 }
 
+namespace {
+constexpr int kRecordsOverflowLeft = 240;        // the panel ends at x 239
+constexpr int kRecordsOverflowRight = 88 + 30 * 6;  // past the last glyph's cell
+}  // namespace
+
 void showRecords(Krav& k) {
   openPanel(k);
   drawCaptions(k, kRecordsCaptions);
@@ -49,8 +54,10 @@ void showRecords(Krav& k) {
   for (int i = 0; i < kRecordsShown; ++i)
     drawText(k, 88, static_cast<float>(70 + 6 * i), "c11", k.records[static_cast<std::size_t>(i)]);
   k.p.pauseSeconds(5);
+  // A line is 30 characters, 180 pixels, so its points stand right of the
+  // panel, over the screen's picture. That strip gets its picture back when
+  // the screen ends, or the digits would stay beside every later panel.
+  copyBlock(k, k.backgroundPage, kRecordsOverflowLeft, 40, kRecordsOverflowRight, 120, {1, 0});
 }
-
-void enterRecord(Krav&) {}
 
 }  // namespace krav

@@ -41,6 +41,8 @@ constexpr std::array<PromptLine, 5> kExitPrompt = {{
 constexpr int kExitQuestionY = 86;
 constexpr std::string_view kAttractQuestion = cp850("     SAIR DO PROGRAMA?");
 
+}  // namespace
+
 // Copies the rectangle (x1, y1)-(x2, y2) of page `from` to the same place on
 // the pages listed, in their order, through scratchImage.
 void copyBlock(Krav& k, int from, int x1, int y1, int x2, int y2, std::initializer_list<int> to) {
@@ -52,8 +54,6 @@ void copyBlock(Krav& k, int from, int x1, int y1, int x2, int y2, std::initializ
     p.putImage(x1, y1, k.scratchImage, PutAction::PSET);
   }
 }
-
-}  // namespace
 
 void openPanel(Krav& k) {
   Platform& p = k.p;

@@ -4,6 +4,8 @@
 // the game shares.
 #pragma once
 
+#include <initializer_list>
+
 #include <cstdio>
 #include <string_view>
 
@@ -37,6 +39,9 @@ void showTutorialPage(Krav& k);
 void closeTutorial(Krav& k);
 
 // The framed panel in the middle of the screen, (80, 40)-(239, 120).
+// Copies the rectangle (x1, y1)-(x2, y2) of page `from` to the same place on
+// the pages listed, in their order, through scratchImage.
+void copyBlock(Krav& k, int from, int x1, int y1, int x2, int y2, std::initializer_list<int> to);
 void openPanel(Krav& k);
 void closePanel(Krav& k);
 // Copies blocks 0 to lastBlock (40 x 40, eight to a row) of backgroundPage

@@ -75,7 +75,16 @@ TEST(Records, TheScreenShowsTheTitleTheHeaderAndTheEightBestLinesForFiveSeconds)
   drawText(ref.k, 110, 50, "c11", "VORTANEL");
   drawText(ref.k, 88, 60, "c11", "RECORDES---MI GRAV PONTOS");
   for (int i = 0; i < 8; ++i) drawText(ref.k, 88, static_cast<float>(70 + 6 * i), "c11", w.k.records[static_cast<std::size_t>(i)]);
-  EXPECT_EQ(test::pixelsOfColour(w.p.page(0), 11, 0, 0, 319, 199), test::pixelsOfColour(ref.p.page(0), 11, 0, 0, 319, 199));
+  EXPECT_EQ(test::pixelsOfColour(w.p.page(0), 11, 0, 0, 239, 199), test::pixelsOfColour(ref.p.page(0), 11, 0, 0, 239, 199));
+  // The lines reach past the panel; once the screen is over that strip shows
+  // the screen's picture again on pages 0 and 1, so no digits stay behind.
+  EXPECT_FALSE(test::pixelsOfColour(ref.p.page(0), 11, 240, 40, 319, 120).empty()) << "the lines do reach past it";
+  for (int y = 40; y <= 120; ++y)
+    for (int x = 240; x < 320; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
+      ASSERT_EQ(w.p.page(0)[i], w.p.page(2)[i]) << x << "," << y;
+      ASSERT_EQ(w.p.page(1)[i], w.p.page(2)[i]) << x << "," << y;
+    }
 }
 
 TEST(Records, AKeyEndsTheScreensPauseAndStaysWaiting) {
