@@ -327,17 +327,16 @@ void underground(Easel& easel, const GridSet& art) {
       if (!rock.at(x, y)) continue;
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       const int d = depthAt(depth, x, y);
-      float l = 0.36f - 0.1f * smooth(static_cast<float>(d) / 26.0f);
-      // Layers of rock, slightly tilted, and cracks.
-      const float strata = smoothNoise(fx * 0.25f, fy * 1.6f + fx * 0.08f, 4, 61);
-      l += (strata - 0.5f) * 0.26f;
-      if (smoothNoise(fx, fy, 7, 62) > 0.8f) l -= 0.08f;
-      if (d <= 3) {
-        const bool floorFacesUp = !rock.at(x, y - d);
-        if (floorFacesUp) l = d == 1 ? 0.95f : d == 2 ? 0.78f : 0.6f;
-        else l = std::max(l, d == 1 ? 0.58f : 0.45f);
-      }
-      easel.plot(x, y, dithered((l - 0.25f) / 0.75f, x, y, {8, 6, 7, 15}, 1.7f));
+      // Layers of rock, bent a little, in bands of grey and brown with crisp
+      // edges; the floors that face up catch the light of the craft.
+      const float bend = std::sin(fx / 37.0f) * 6.0f + smoothNoise(fx, fy, 23, 63) * 10.0f;
+      const float strata = smoothNoise(fx * 0.22f, fy + bend, 5, 61);
+      float l = 0.17f + (strata - 0.5f) * 0.8f - 0.1f * smooth(static_cast<float>(d) / 30.0f);
+      l = std::min(l + (smoothNoise(fx, fy, 3, 62) - 0.5f) * 0.14f, 0.42f);
+      const bool floorFacesUp = d <= 2 && !rock.at(x, y - d);
+      if (floorFacesUp) l = d == 1 ? 1.0f : 0.7f;
+      else if (d == 1) l = std::max(l, 0.4f);
+      easel.plot(x, y, dithered(l, x, y, {8, 6, 7, 15}, 3.5f));
     }
   // Veins of crystal deep in the rock.
   for (int i = 0; i < 60; ++i) {
