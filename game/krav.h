@@ -4,6 +4,7 @@
 
 #include "game/lettering/lettering.h"
 #include "game/mission/craft_images.h"
+#include "game/mission/flight.h"
 #include "game/mission/game_flow.h"
 #include "game/mission/turbines.h"
 #include "game/records/records.h"
@@ -16,6 +17,9 @@ struct Krav {
   Platform& p;
   GlyphTable glyphs;
   RecordsTable records;
+  // The name editor's mode, 0 overwrite or 1 insert; kept from one records
+  // entry to the next for the whole run.
+  int insertMode = 0;
 
   // Start-up and attract cycle.
   float speedFactor = 0;  // SpeedFactor: CLOCK.DLL's number / 100; scales every busy wait
@@ -29,6 +33,13 @@ struct Krav {
   ThrustParameters thrust;
   int craftState = 0;  // the craft's look 0 to 6; 30 while the attract cycle asks to leave
   CraftImages images;
+
+  // The flight.
+  FlightState flight;
+  std::array<Asteroid, 5> asteroids;  // asteroids 1 to 5 are [0] to [4]
+  std::array<SpriteImage, 5> asteroidBackground;
+  TargetZone zone;
+  std::string_view siteOutline;  // the chosen landing site's outline, redrawn every step
   SpriteImage scratchImage;  // every copy of a rectangle from page to page goes through it
 };
 

@@ -1,0 +1,91 @@
+// The state of a flight and the routines of the mission that the flight loop,
+// the scenery, the animation and the screens share. All numbers are single
+// precision; positions are the top-left pixel of the craft's image.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "game/startup/next.h"
+
+namespace krav {
+
+struct Krav;
+
+// The rectangle that covers an object's previous and new image.
+struct DirtyRect {
+  float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
+
+// The one zone of the scene being flown: the zoom-in zone of an orbit scene,
+// the landing pad of a landing scene.
+struct TargetZone {
+  float left = 0, right = 0, y = 0;
+};
+
+// A landing site: its outline, drawn from its absolute start point, and its
+// pad's x range and height.
+struct LandingSite {
+  std::string_view outline;
+  float left, right, y;
+};
+
+struct Asteroid {
+  float x = 0, y = 0, vx = 0, vy = 0;
+  float size = 10;
+  float prevX = 0, prevY = 0;
+  DirtyRect rect;
+};
+
+// Scenes, which are also the pages that hold their clean pictures.
+inline constexpr int kSurfaceScene = 3;
+inline constexpr int kLeftOrbitScene = 4;
+inline constexpr int kRightOrbitScene = 5;
+inline constexpr int kUndergroundScene = 6;
+
+struct FlightState {
+  float currentScene = kLeftOrbitScene;
+  float craftX = 150, craftY = 0;
+  float prevX = 150, prevY = 0;
+  float velocityX = 0, velocityY = 0;  // kept from one attempt to the next
+  float fuel = 285;                    // 285 full, 87 empty; the gauge bar ends at x = fuel
+  float fuelRate = 0.5f;
+  float craftCondition = 0;  // 0 flying, 1 out of fuel, 2 crashed
+  float hitThisStep = 0;
+  float sceneExit = 0;  // 0 none, 1 right edge, 2 zoom-in zone, 3 left edge
+  float flameTimer = 0;
+  float speedAlarmOn = 0;
+  float stuckSteps = 0;
+  float lowFuelTicks = 0;
+  float explosionFrame = 0;
+  DirtyRect craftRect;
+  float chosenSite = 1;
+};
+
+// ---- Sites, zones, briefing and the site gauge --------------------------------
+// Rows 1 to 5 are the surface scene's sites, 6 to 10 the underground scene's.
+extern const std::array<LandingSite, 10> kLandingSites;
+// Left orbit scene (leads to the surface), right orbit scene (to the underground).
+extern const std::array<TargetZone, 2> kZoomInZones;
+void showMissionBriefing(Krav& k);
+void drawSiteGauge(Krav& k);
+
+// ---- Scenery and the instrument panel ------------------------------------------
+// Builds the collision page and the panel corner of the scene being entered.
+void drawScenery(Krav& k);
+
+// ---- Turbine configuration screen -------------------------------------------------
+void configureTurbines(Krav& k);
+void drawTurbinePanel(Krav& k);
+
+// ---- The flight ----------------------------------------------------------------------
+// (startFlight and enterScene are hand-overs, declared in game_flow.h.)
+// One step each; a step that ends the scene or the attempt says what runs next.
+bool orbitStep(Krav& k, Next& next);
+bool landingStep(Krav& k, Next& next);
+
+// ---- Animation ------------------------------------------------------------------------
+void drawOrbitFrame(Krav& k);
+void drawLandingFrame(Krav& k);
+
+}  // namespace krav
