@@ -76,7 +76,7 @@ std::vector<Crater> placeCraters(Dice& dice, const Mask& ground, const std::vect
 // darkens with depth, dark seas and craters foreshortened to flat ellipses.
 void paintMoonGround(Easel& easel, const Mask& ground, Dice& dice, std::uint32_t seed) {
   const auto depth = depthInto(ground, 80);
-  const auto craters = placeCraters(dice, ground, depth, 1200, 6, 34, 0.3f, 3, 185);
+  const auto craters = placeCraters(dice, ground, depth, 2500, 5, 24, 0.34f, 2, 180);
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
       if (!ground.at(x, y)) continue;
