@@ -126,13 +126,14 @@ void sky(Easel& easel, Dice& dice, const Mask& keepOut, int count) {
   paintStars(easel, dice, keepOut, 3, 0, 0, kScreenWidth - 1, panel::kViewBottom, count);
 }
 
-void leftOrbit(Easel& easel, const GridSet& art) {
+void leftOrbit(Easel& easel, const GridSet& art, const std::filesystem::path& assets) {
   easel.use(kLeftOrbitScene);
   easel.p().clearPage();
   Dice dice(4);
   const Mask ground = terrainMask(easel, kLeftOrbitTerrain);
   paintMoonGround(easel, ground, dice, 41);
-  paintEarth(easel, 262, 38, 12, 77);
+  const GridSet skyArt = readGrids(assets / "sky.txt");
+  plotGrid(easel, gridNamed(skyArt, "earth"), 250, 28);
   Mask keepOut = ground;
   for (int y = 20; y <= 56; ++y)
     for (int x = 244; x <= 280; ++x) keepOut.set(x, y);
@@ -378,7 +379,7 @@ ScenePictures scenePictures(Easel& easel, const std::filesystem::path& assets) {
   ScenePictures out;
   surface(easel, art);
   out.surface = easel.pictureText();
-  leftOrbit(easel, art);
+  leftOrbit(easel, art, assets);
   out.leftOrbit = easel.pictureText();
   rightOrbit(easel, art);
   out.rightOrbit = easel.pictureText();

@@ -161,36 +161,4 @@ void paintStars(Easel& easel, Dice& dice, const Mask& keepOut, int margin, int x
   }
 }
 
-// A sphere of the Earth, lit from the left: sea, land and cloud, a thin
-// bright air on the sunlit edge, the night side falling off into space.
-void paintEarth(Easel& easel, int cx, int cy, int r, std::uint32_t seed) {
-  for (int y = cy - r; y <= cy + r; ++y)
-    for (int x = cx - r; x <= cx + r; ++x) {
-      const float u = static_cast<float>(x - cx) / static_cast<float>(r);
-      const float v = static_cast<float>(y - cy) / static_cast<float>(r) * 1.2f;
-      const float rr = u * u + v * v;
-      if (rr > 1.0f) continue;
-      const float z = std::sqrt(1.0f - rr);
-      const float light = std::clamp(-0.85f * u - 0.25f * v + 0.5f * z + 0.15f, 0.0f, 1.0f);
-      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      const float land = smoothNoise(fx, fy, 6, seed);
-      const float cloud = smoothNoise(fx * 1.3f, fy * 1.3f, 3, seed + 3);
-      int colour;
-      if (light < 0.1f) {
-        continue;
-      } else if (light < 0.2f) {
-        colour = ((x + y) & 1) ? 1 : 0;
-      } else if (rr > 0.8f && light > 0.55f) {
-        colour = 11;
-      } else if (cloud > 0.74f) {
-        colour = light > 0.5f ? 15 : 7;
-      } else if (land > 0.6f) {
-        colour = light > 0.45f ? (land > 0.72f ? 6 : 10) : 2;
-      } else {
-        colour = light > 0.5f ? 9 : 1;
-      }
-      if (colour != 0) easel.plot(x, y, colour);
-    }
-}
-
 }  // namespace krav::art

@@ -63,7 +63,4 @@ int dithered(float lightness, int x, int y, std::initializer_list<int> ramp, flo
 void paintStars(Easel& easel, Dice& dice, const Mask& keepOut, int margin, int x1, int y1, int x2, int y2,
                 int count);
 
-// The Earth as a small globe centred on (cx, cy), lit from the left.
-void paintEarth(Easel& easel, int cx, int cy, int r, std::uint32_t seed);
-
 }  // namespace krav::art

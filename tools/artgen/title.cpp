@@ -183,7 +183,7 @@ std::string titlePicture(Easel& easel, const std::filesystem::path& assets) {
   Mask none;
   paintStars(easel, dice, none, 0, 0, 0, kScreenWidth - 1, kScreenHeight - 1, 420);
   paintMoon(easel, 232, 212, 96);
-  paintEarth(easel, 292, 88, 14, 91);
+  plotGrid(easel, gridNamed(readGrids(assets / "sky.txt"), "earth"), 280, 78);
   paintCraft(easel, assets, -6, 46);
   paintName(easel, letters);
   // Below the panels' place, left of the moon.
