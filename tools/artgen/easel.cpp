@@ -16,16 +16,6 @@ void Easel::bevel(int x1, int y1, int x2, int y2, int light, int dark, bool sunk
   line(x2, y1, x2, y2, bottomRight);
 }
 
-void Easel::copy(int fromPage, int x1, int y1, int x2, int y2, int toPage, int x, int y) {
-  const int before = platform_.activePage();
-  SpriteImage image;
-  use(fromPage);
-  platform_.captureImage(x1, y1, x2, y2, image);
-  use(toPage);
-  platform_.putImage(x, y, image, PutAction::PSET);
-  use(before);
-}
-
 std::string Easel::pictureText() { return image::pictureText(platform_.page(platform_.activePage())); }
 
 }  // namespace krav::art

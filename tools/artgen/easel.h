@@ -56,8 +56,6 @@ class Easel {
   // A raised (or, with sunken, pressed-in) edge: light along the top and left,
   // dark along the bottom and right.
   void bevel(int x1, int y1, int x2, int y2, int light, int dark, bool sunken = false);
-  // Copies a rectangle from one page to another, as the game does.
-  void copy(int fromPage, int x1, int y1, int x2, int y2, int toPage, int x, int y);
   // The active page in the picture file format.
   std::string pictureText();
 

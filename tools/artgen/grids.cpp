@@ -76,14 +76,6 @@ void plotMask(Easel& easel, const Grid& grid, int x, int y) {
     for (int i = 0; i < grid.w; ++i) easel.plot(x + i, y + j, grid.shape(i, j) ? 0 : 15);
 }
 
-Grid mirrored(const Grid& grid) {
-  Grid out = grid;
-  for (int j = 0; j < grid.h; ++j)
-    for (int i = 0; i < grid.w; ++i)
-      out.pixels[static_cast<std::size_t>(j * grid.w + i)] = grid.at(grid.w - 1 - i, j);
-  return out;
-}
-
 Grid doubled(const Grid& grid) {
   Grid out;
   out.w = grid.w * 2;

@@ -35,8 +35,6 @@ const Grid& gridNamed(const GridSet& set, const std::string& name);
 void plotGrid(Easel& easel, const Grid& grid, int x, int y);
 // Plots the grid's mask: colour 0 under the shape, 15 where the background shows.
 void plotMask(Easel& easel, const Grid& grid, int x, int y);
-// The grid mirrored left to right.
-Grid mirrored(const Grid& grid);
 // The grid twice as large, its diagonal edges smoothed (the Scale2x rule:
 // a corner of a pixel takes the colour of its two neighbours on that side
 // when they agree and the other two do not).

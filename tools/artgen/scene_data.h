@@ -1,7 +1,8 @@
 // The geometry that the scene pictures are painted to: the terrain drawing
-// strings of the four scenes, the landing sites and the zoom-in zones, exactly
-// as the game draws and tests them, and the fixed places of the instrument
-// panel.
+// strings of the orbit scenes and the cave and the landing sites, exactly as
+// the game draws and tests them, and the fixed places of the instrument panel.
+// (The surface landing scene's terrain string is only a stub under the panel;
+// its ground is the row below the chosen pad.)
 #pragma once
 
 #include <array>
@@ -15,7 +16,6 @@ inline constexpr int kLeftOrbitScene = 4;
 inline constexpr int kRightOrbitScene = 5;
 inline constexpr int kUndergroundScene = 6;
 
-inline constexpr std::string_view kSurfaceTerrain = "C15BM0,190R20D40";
 inline constexpr std::string_view kLeftOrbitTerrain =
     "C15Bm0,31M+5,+2F3M-1,+3F3M+6,+5M+1,+3M-1,+11M+2,+4M+6,+5D4M+2,+7M+3,+4M+5,+6R3M+4,+5D5M+3,+6M+2,+1M-2,+9M+5,"
     "+7M+1,+6M+7,+4M+9,+12M+10,+13M+11,-1M+6,+18R152M+2,-6M-4,-10M+10,-8R18E10R12R26";
@@ -45,14 +45,6 @@ inline constexpr std::array<LandingSite, 10> kLandingSites{{
     {"Bm57,80M+4,+2R12RE2H2M-4,-1M-3,+1L8G2", 57, 76, 81},
 }};
 
-// The zoom-in zones: the part of an orbit scene through which the craft goes
-// down into its landing scene (left, right, y).
-struct Zone {
-  int left, right, y;
-};
-inline constexpr Zone kLeftOrbitZone{80, 240, 104};
-inline constexpr Zone kRightOrbitZone{140, 280, 160};
-
 // The instrument panel: rows 160 to 199. Its middle strip (x 80 to 299, y 160
 // to 179) belongs to each scene's view; the patch is the corner that the game
 // copies from page 4 (orbit scenes) or page 3 (landing scenes).
@@ -61,7 +53,7 @@ inline constexpr int kTop = 160;
 inline constexpr int kViewLeft = 80, kViewRight = 299, kViewBottom = 179;
 inline constexpr int kPatchLeft = 5, kPatchTop = 165, kPatchRight = 60, kPatchBottom = 194;
 inline constexpr int kLampLeft = 301, kLampTop = 174, kLampRight = 312, kLampBottom = 184;
-inline constexpr int kIndicatorLeft = 15, kIndicatorTop = 167, kIndicatorRight = 48, kIndicatorBottom = 185;
+inline constexpr int kIndicatorLeft = 15, kIndicatorTop = 167;
 inline constexpr int kIndicatorRow = 176;
 inline constexpr int kGaugeSlotLeft = 66, kGaugeSlotTop = 170, kGaugeSlotRight = 73, kGaugeSlotBottom = 198;
 inline constexpr int kFuelLeft = 87, kFuelTop = 186, kFuelRight = 285, kFuelBottom = 193;

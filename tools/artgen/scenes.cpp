@@ -20,8 +20,6 @@
 namespace krav::art {
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 float smooth(float v) {
   v = clamp01(v);

@@ -57,16 +57,6 @@ Mask siteMask(Easel& easel, const LandingSite& site) {
   return m;
 }
 
-Mask drawnMask(Easel& easel, std::string_view drawString, int colour) {
-  const int before = easel.p().activePage();
-  easel.use(kScratchPage);
-  easel.p().clearPage();
-  easel.p().drawPath(drawString);
-  Mask m = maskOfScratch(easel, colour);
-  easel.use(before);
-  return m;
-}
-
 std::vector<int> depthInto(const Mask& solid, int cap) {
   std::vector<int> depth(kPagePixels, 0);
   std::deque<std::pair<int, int>> queue;

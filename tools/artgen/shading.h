@@ -37,9 +37,6 @@ inline constexpr int kScratchPage = 7;
 Mask terrainMask(Easel& easel, std::string_view terrain);
 // A landing site's outline and everything inside it.
 Mask siteMask(Easel& easel, const LandingSite& site);
-// Pixels of `mask` that the colour `colour` of the scratch page covers after
-// drawing `drawString` there on a cleared page.
-Mask drawnMask(Easel& easel, std::string_view drawString, int colour);
 
 // For every pixel inside `solid`, the number of 8-neighbour steps to the
 // nearest pixel outside it (1 for a pixel next to the outside), up to `cap`;
