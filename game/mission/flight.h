@@ -69,12 +69,17 @@ extern const std::array<LandingSite, 10> kLandingSites;
 extern const std::array<TargetZone, 2> kZoomInZones;
 void showMissionBriefing(Krav& k);
 void drawSiteGauge(Krav& k);
+// The space bar in an orbit scene: its tune, the next chosenSite (5 wraps to
+// 1) and the gauge redrawn.
+void chooseNextSite(Krav& k);
 
 // ---- Scenery and the instrument panel ------------------------------------------
 // Builds the collision page and the panel corner of the scene being entered.
 void drawScenery(Krav& k);
 
 // ---- Turbine configuration screen -------------------------------------------------
+// The panel of the turbine screen; returns at the space bar with the panel
+// closed. drawTurbinePanel redraws the parts that change for selectedTurbine.
 void configureTurbines(Krav& k);
 void drawTurbinePanel(Krav& k);
 

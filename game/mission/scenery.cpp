@@ -1,0 +1,128 @@
+// The scenery of the scene being entered: its TargetZone, the collision page
+// (page 2: 0 free space, 15 terrain, 12 landing site and pad) and the corner of
+// the instrument panel on the visible page, with the landing site's outline in
+// the landing scenes and the four counters in the orbit scenes.
+#include <string>
+
+#include "game/krav.h"
+#include "game/mission/flight.h"
+#include "platform/numbers.h"
+
+namespace krav {
+
+namespace {
+
+// Each terrain begins in colour 15 with a blind move to its absolute start.
+constexpr std::string_view kSurfaceTerrain = "C15BM0,190R20D40";
+constexpr std::string_view kLeftOrbitTerrain =
+    "C15Bm0,31M+5,+2F3M-1,+3F3M+6,+5M+1,+3M-1,+11M+2,+4M+6,+5D4M+2,+7M+3,+4M+5,+6R3M+4,+5D5M+3,+6M+2,+1M-2,+9M+5,"
+    "+7M+1,+6M+7,+4M+9,+12M+10,+13M+11,-1M+6,+18R152M+2,-6M-4,-10M+10,-8R18E10R12R26";
+constexpr std::string_view kRightOrbitTerrain =
+    "C15Bm0,142M+79,+2M+60,+28D20R142U16M+6,-12M-5,-17M+5,-6M-1,-19M+4,-15M+1,-8M-8,-16U26M+13,-15M+12,-9M+11,-2";
+// The cave: one string joined from its two halves.
+constexpr std::string_view kUndergroundTerrain =
+    "C15Bm16,0M+1,+29M-2,+20M+4,+19M+12,+5F6R9M+5,+3R26M+12,+2M+5,+1M-1,+6M-7,+4M-47,+7M-22,+10M-4,+33M+68,+5M+30,+1F7"
+    "M+5,+16R49M+3,-15M+38,-13M+5,+7M+8,+2M+17,+12R45M+7,-12M-2,-13M-10,-12M-11,-6M-7,-6M-2,-8M-6,-10M+8,-14M+10,"
+    "-12U11M+17,-23U8M+9,-10U22";
+static_assert(kUndergroundTerrain.size() == 247);
+
+constexpr int kTerrainColour = 15, kSiteColour = 12, kFreeColour = 0;
+constexpr int kCollisionPage = 2;
+
+// The panel patch: this rectangle of a scene picture, put back at its place.
+constexpr int kPatchLeft = 5, kPatchTop = 165, kPatchRight = 60, kPatchBottom = 194;
+
+// Pads above this height have no ground drawn under them.
+constexpr float kGroundedPadY = 100;
+// The ground box reaches past the right edge; that part is not drawn.
+constexpr int kGroundRight = 329;
+// Rows above the pad that are always free, and the pad's rows.
+constexpr int kFreeRowsAbovePad = 15, kPadRows = 3;
+
+struct Counter {
+  float x, y;
+  int width;
+};
+constexpr std::string_view kCounterPrefix = "C12";
+constexpr Counter kGravityCounter{42, 170, 4}, kMissionCounter{22, 178, 2}, kLivesCounter{55, 178, 1},
+    kPointsCounter{34, 186, 6};
+
+constexpr std::string_view kTitlePrefix = "C0";
+
+std::string_view terrainOf(int scene) {
+  switch (scene) {
+    case kSurfaceScene: return kSurfaceTerrain;
+    case kLeftOrbitScene: return kLeftOrbitTerrain;
+    case kRightOrbitScene: return kRightOrbitTerrain;
+    default: return kUndergroundTerrain;
+  }
+}
+
+// A clean collision page with the scene's terrain, the ground below it filled.
+void drawTerrain(Platform& p, int scene) {
+  p.selectPages(kCollisionPage, 0);
+  p.clearPage();
+  p.drawPath(terrainOf(scene));
+  p.floodFill(0, 199, kTerrainColour, kTerrainColour);
+}
+
+void drawLandingScenery(Krav& k, int scene) {
+  Platform& p = k.p;
+  const int chosen = roundHalfEven(k.flight.chosenSite);
+  const LandingSite& site = kLandingSites[static_cast<std::size_t>((scene == kSurfaceScene ? chosen : 5 + chosen) - 1)];
+  k.siteOutline = site.outline;
+  k.zone = {site.left, site.right, site.y};
+
+  p.selectPages(kSurfaceScene, 0);
+  p.captureImage(kPatchLeft, kPatchTop, kPatchRight, kPatchBottom, k.scratchImage);
+  drawTerrain(p, scene);
+
+  const std::string outline = "c12" + std::string(k.siteOutline);
+  const int left = roundHalfEven(k.zone.left), right = roundHalfEven(k.zone.right), y = roundHalfEven(k.zone.y);
+  if (k.zone.y > kGroundedPadY) {
+    p.drawLine(0, y + 1, kGroundRight, 199, kTerrainColour, LineShape::FilledBox);
+    p.drawPath(outline);
+    p.floodFill(left + 10, y, kSiteColour, kSiteColour);
+  }
+  p.drawLine(left, y, right, y - kFreeRowsAbovePad, kFreeColour, LineShape::FilledBox);
+  p.drawLine(left, y, right, y + kPadRows - 1, kSiteColour, LineShape::FilledBox);
+
+  p.selectPages(0, 0);
+  p.putImage(kPatchLeft, kPatchTop, k.scratchImage, PutAction::PSET);
+  p.drawPath("C12" + std::string(k.siteOutline));
+  drawText(k, 9, 194, kTitlePrefix, "TURBINAS");
+}
+
+void drawOrbitScenery(Krav& k, int scene) {
+  Platform& p = k.p;
+  k.zone = kZoomInZones[scene == kLeftOrbitScene ? 0 : 1];
+
+  // Both orbit scenes take their panel from the left orbit scene's picture.
+  p.selectPages(kLeftOrbitScene, 0);
+  p.captureImage(kPatchLeft, kPatchTop, kPatchRight, kPatchBottom, k.scratchImage);
+  drawTerrain(p, scene);
+
+  p.selectPages(0, 0);
+  p.putImage(kPatchLeft, kPatchTop, k.scratchImage, PutAction::PSET);
+  const GameState& g = k.game;
+  const auto counter = [&k](const Counter& c, float value) {
+    drawNumber(k, c.x, c.y, kCounterPrefix, value, c.width);
+  };
+  counter(kGravityCounter, 2 * g.gravityLevel);
+  counter(kMissionCounter, g.missionNumber);
+  counter(kLivesCounter, g.livesLeft);
+  counter(kPointsCounter, g.points);
+  drawText(k, 15, 194, kTitlePrefix, "POUSOS");
+}
+
+}  // namespace
+
+void drawScenery(Krav& k) {
+  const int scene = roundHalfEven(k.flight.currentScene);
+  if (scene == kSurfaceScene || scene == kUndergroundScene)
+    drawLandingScenery(k, scene);
+  else
+    drawOrbitScenery(k, scene);
+}
+
+}  // namespace krav
