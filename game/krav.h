@@ -2,6 +2,8 @@
 // with the platform they run on. Routines are free functions over Krav&.
 #pragma once
 
+#include <functional>
+
 #include "game/lettering/lettering.h"
 #include "game/mission/craft_images.h"
 #include "game/mission/flight.h"
@@ -42,6 +44,10 @@ struct Krav {
   TargetZone zone;
   std::string_view siteOutline;  // the chosen landing site's outline, redrawn every step
   SpriteImage scratchImage;  // every copy of a rectangle from page to page goes through it
+
+  // Tools that follow a flight (kravtool run --steps): told at the end of
+  // every flight step, with the key the step acted on (nullptr for none).
+  std::function<void(const Krav&, const char* key)> stepSink;
 };
 
 }  // namespace krav

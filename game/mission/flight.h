@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "game/startup/next.h"
@@ -85,9 +86,39 @@ void drawTurbinePanel(Krav& k);
 
 // ---- The flight ----------------------------------------------------------------------
 // (startFlight and enterScene are hand-overs, declared in game_flow.h.)
-// One step each; a step that ends the scene or the attempt says what runs next.
-bool orbitStep(Krav& k, Next& next);
-bool landingStep(Krav& k, Next& next);
+// What one step did: the key it acted on ("UP", "DOWN", "LEFT", "RIGHT",
+// "ENTER", "SPACE", "ESC", or nullptr for none) and, when the step ended the
+// scene or the attempt, the routine that runs next.
+struct FlightStep {
+  const char* key = nullptr;
+  std::optional<Next> next;
+};
+FlightStep orbitStep(Krav& k);
+FlightStep landingStep(Krav& k);
+// The scene change of enterScene: the new scene, position and speed by the
+// scene left and sceneExit.
+void applySceneExit(FlightState& f);
+// Parts of a step, in the order the steps run them.
+void pushAsteroids(Krav& k, char key);
+void moveAsteroids(Krav& k);
+void testOrbitCollisions(Krav& k);
+void testLandingCollisions(Krav& k);
+void updateFuelGauge(Krav& k);
+void drawLandingIndicator(Krav& k);
+
+// ---- Touch-down, crash and the end of an attempt ---------------------------------------
+bool touchedDown(Krav& k);
+// Scores the touch-down, plays its tunes, pauses; prepareNextMission follows.
+Next touchDown(Krav& k);
+// After a hit: the crash sound, the crashed condition and the bounce.
+void crashResponse(Krav& k);
+// Counts a hit step in which the craft did not move; true at the tenth.
+bool countStuckStep(Krav& k);
+void advanceExplosion(Krav& k);
+// The wreck for a second, one attempt less; continueOrEndGame follows.
+Next attemptLost(Krav& k);
+// The exit prompt's yes while flying: the wreck, no attempts left.
+Next abandonGame(Krav& k);
 
 // ---- Animation ------------------------------------------------------------------------
 void drawOrbitFrame(Krav& k);

@@ -38,18 +38,4 @@ Next continueOrEndGame(Krav& k) {
   return Next::AttractCycle;
 }
 
-// Not built yet: the flight comes with the mission. Until then an attempt
-// ends before it starts and takes the game's lives with it, so the space bar
-// leads straight back to the title, drawing nothing and writing nothing.
-Next startFlight(Krav& k) {
-  k.game.livesLeft = 0;
-  return Next::ContinueOrEndGame;
-}
-
-// Not built yet: the scenes come with the mission (see startFlight).
-Next enterScene(Krav& k) {
-  k.game.livesLeft = 0;
-  return Next::ContinueOrEndGame;
-}
-
 }  // namespace krav

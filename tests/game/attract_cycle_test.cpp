@@ -3,6 +3,7 @@
 // space bar and other keys do on each screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/cp850.h"
@@ -302,7 +303,7 @@ TEST(AttractCycle, AKeyEndsTheTitlesPauseAtOnceAndOnlyTheFirstOfTwoKeysActs) {
   }
 }
 
-TEST(AttractCycle, TheSpaceBarStartsAGameWhichForNowComesStraightBackToTheTitle) {
+TEST(AttractCycle, TheSpaceBarStartsAGameOnEveryScreen) {
   const struct {
     const char* name;
     std::vector<std::pair<double, KeyCode>> keys;
@@ -317,21 +318,21 @@ TEST(AttractCycle, TheSpaceBarStartsAGameWhichForNowComesStraightBackToTheTitle)
     Scenario s;
     for (const auto& [t, key] : c.keys) s.key(t, key);
     const double pressed = c.keys.back().first;
-    const auto segments = s.run(pressed + 15.2);
-    // A fresh title follows the press and shows for its whole pause.
-    ASSERT_GE(segments.size(), c.left == Screen::Title ? 1u : 2u) << c.name << ": " << segments;
-    EXPECT_EQ(segments.back().screen, Screen::Title) << c.name << ": " << segments;
-    EXPECT_GE(segments.back().to - pressed, 14.5) << c.name << ": " << segments;
-    if (c.left != Screen::Title) {
-      EXPECT_EQ(segments[segments.size() - 2].screen, c.left) << c.name << ": " << segments;
-      EXPECT_NEAR(segments.back().from - pressed, 1.5, 0.6) << c.name << ": " << segments;
-    }
-    // The game was set up and handed back: mission 1 drawn, gravity 1, no lives.
+    const auto segments = s.run(pressed + 8);
+    ASSERT_FALSE(segments.empty()) << c.name;
+    const auto left = std::find_if(segments.begin(), segments.end(),
+                                   [&](const Segment& seg) { return seg.screen == c.left; });
+    EXPECT_NE(left, segments.end()) << c.name << ": " << segments;
+    EXPECT_NE(segments.back().screen, Screen::Title) << c.name << ": " << segments;
+    // The game was set up and its first attempt is under way: mission 1
+    // drawn, gravity 1, three lives, the left orbit scene behind the
+    // mission briefing, which waits for a key.
     EXPECT_EQ(s.k.game.missionNumber, 1) << c.name;
     EXPECT_EQ(s.k.game.gravityLevel, 1) << c.name;
-    EXPECT_EQ(s.k.game.livesLeft, 0) << c.name;
+    EXPECT_EQ(s.k.game.livesLeft, 3) << c.name;
     EXPECT_EQ(s.k.mission.pending, 1) << c.name;
-    EXPECT_EQ(s.k.attractIndex, 0) << c.name << ": back at the cycle's first screen";
+    EXPECT_EQ(s.k.backgroundPage, kLeftOrbitScene) << c.name;
+    EXPECT_TRUE(s.panelOpenOnScreen()) << c.name;
     EXPECT_FALSE(s.p.fileOpen()) << c.name;
   }
 }

@@ -77,14 +77,13 @@ TEST(GameFlow, APendingMissionIsKeptAndAGameWithoutLivesGoesBackToTheTitle) {
   EXPECT_EQ(w.k.attractIndex, 0);
 }
 
-TEST(GameFlow, UntilTheFlightIsBuiltAnAttemptEndsTheGameAtOnce) {
+TEST(GameFlow, ANewGameHandsOnToItsFirstFlightWithoutDrawing) {
   GameWorld w;
   Next next = Next::StartNewGame;
   std::vector<Next> chain;
-  while (next != Next::AttractCycle && chain.size() < 10) chain.push_back(next = run(w.k, next));
-  EXPECT_EQ(chain, (std::vector<Next>{Next::PrepareNextMission, Next::ContinueOrEndGame, Next::StartFlight,
-                                      Next::ContinueOrEndGame, Next::AttractCycle}));
-  EXPECT_EQ(w.p.page(0), Page{}) << "nothing is drawn";
+  while (next != Next::StartFlight && chain.size() < 10) chain.push_back(next = run(w.k, next));
+  EXPECT_EQ(chain, (std::vector<Next>{Next::PrepareNextMission, Next::ContinueOrEndGame, Next::StartFlight}));
+  EXPECT_EQ(w.p.page(0), Page{}) << "nothing is drawn before the flight";
   EXPECT_FALSE(w.p.fileOpen());
   EXPECT_STREQ(nextName(Next::EnterScene), "enterScene");
 }

@@ -117,6 +117,48 @@ std::string setupStateFields(const setup::KravSet& s) {
          ",\"title\":" + jsonText(w.title) + "}";
 }
 
+std::string rectFields(const DirtyRect& r) {
+  return "{\"x1\":" + jsonNumber(r.x1) + ",\"y1\":" + jsonNumber(r.y1) + ",\"x2\":" + jsonNumber(r.x2) +
+         ",\"y2\":" + jsonNumber(r.y2) + "}";
+}
+
+template <class Array>
+std::string numberList(const Array& values) {
+  std::string out;
+  for (const float v : values) out += (out.empty() ? "" : ",") + jsonNumber(v);
+  return "[" + out + "]";
+}
+
+// The flight's values, the asteroids, the zone being flown, the turbine
+// settings and the thrust figures.
+std::string flightStateFields(const Krav& k) {
+  const FlightState& f = k.flight;
+  std::string asteroids;
+  for (const Asteroid& a : k.asteroids)
+    asteroids += std::string(asteroids.empty() ? "" : ",") + "{\"x\":" + jsonNumber(a.x) + ",\"y\":" +
+                 jsonNumber(a.y) + ",\"vx\":" + jsonNumber(a.vx) + ",\"vy\":" + jsonNumber(a.vy) +
+                 ",\"size\":" + jsonNumber(a.size) + ",\"prevX\":" + jsonNumber(a.prevX) +
+                 ",\"prevY\":" + jsonNumber(a.prevY) + ",\"rect\":" + rectFields(a.rect) + "}";
+  const ThrustParameters& t = k.thrust;
+  return "\"currentScene\":" + jsonNumber(f.currentScene) + ",\"craftX\":" + jsonNumber(f.craftX) +
+         ",\"craftY\":" + jsonNumber(f.craftY) + ",\"prevX\":" + jsonNumber(f.prevX) +
+         ",\"prevY\":" + jsonNumber(f.prevY) + ",\"velocityX\":" + jsonNumber(f.velocityX) +
+         ",\"velocityY\":" + jsonNumber(f.velocityY) + ",\"fuel\":" + jsonNumber(f.fuel) +
+         ",\"fuelRate\":" + jsonNumber(f.fuelRate) + ",\"craftCondition\":" + jsonNumber(f.craftCondition) +
+         ",\"hitThisStep\":" + jsonNumber(f.hitThisStep) + ",\"sceneExit\":" + jsonNumber(f.sceneExit) +
+         ",\"flameTimer\":" + jsonNumber(f.flameTimer) + ",\"speedAlarmOn\":" + jsonNumber(f.speedAlarmOn) +
+         ",\"stuckSteps\":" + jsonNumber(f.stuckSteps) + ",\"lowFuelTicks\":" + jsonNumber(f.lowFuelTicks) +
+         ",\"explosionFrame\":" + jsonNumber(f.explosionFrame) + ",\"craftRect\":" + rectFields(f.craftRect) +
+         ",\"chosenSite\":" + jsonNumber(f.chosenSite) + ",\"asteroids\":[" + asteroids + "]" +
+         ",\"zone\":{\"left\":" + jsonNumber(k.zone.left) + ",\"right\":" + jsonNumber(k.zone.right) +
+         ",\"y\":" + jsonNumber(k.zone.y) + "},\"siteOutline\":" + jsonText(k.siteOutline) +
+         ",\"accelLevel\":" + numberList(k.turbines.accelLevel) +
+         ",\"speedLevel\":" + numberList(k.turbines.speedLevel) +
+         ",\"maxSideSpeed\":" + jsonNumber(t.maxSideSpeed) + ",\"sideAccel\":" + jsonNumber(t.sideAccel) +
+         ",\"maxLiftSpeed\":" + jsonNumber(t.maxLiftSpeed) + ",\"mainLiftAccel\":" + jsonNumber(t.mainLiftAccel) +
+         ",\"fineLiftAccel\":" + jsonNumber(t.fineLiftAccel);
+}
+
 std::string kravStateFields(const Krav& k) {
   std::string records;
   for (const std::string& line : k.records) records += (records.empty() ? "" : ",") + jsonText(line);
@@ -128,7 +170,17 @@ std::string kravStateFields(const Krav& k) {
          ",\"points\":" + jsonNumber(g.points) + ",\"milestonePoints\":" + jsonNumber(g.milestonePoints) +
          ",\"gravityLevel\":" + jsonNumber(g.gravityLevel) + ",\"gravityStep\":" + jsonNumber(g.gravityStep) +
          ",\"targetSite\":" + jsonNumber(m.targetSite) + ",\"targetScene\":" + jsonNumber(m.targetScene) +
-         ",\"pending\":" + jsonNumber(m.pending) + ",\"records\":[" + records + "]";
+         ",\"pending\":" + jsonNumber(m.pending) + "," + flightStateFields(k) + ",\"records\":[" + records + "]";
+}
+
+// One flight step: the line of kravtool run --steps, without its step number.
+std::string stepFields(const Krav& k, const char* key) {
+  const FlightState& f = k.flight;
+  return "\"scene\":" + jsonNumber(f.currentScene) + ",\"key\":" + (key ? "\"" + std::string(key) + "\"" : "null") +
+         ",\"craftX\":" + jsonNumber(f.craftX) + ",\"craftY\":" + jsonNumber(f.craftY) +
+         ",\"velocityX\":" + jsonNumber(f.velocityX) + ",\"velocityY\":" + jsonNumber(f.velocityY) +
+         ",\"fuel\":" + jsonNumber(f.fuel) + ",\"craftCondition\":" + jsonNumber(f.craftCondition) +
+         ",\"craftState\":" + jsonNumber(k.craftState) + ",\"hitThisStep\":" + jsonNumber(f.hitThisStep);
 }
 
 // ---- The programs --------------------------------------------------------------
@@ -141,6 +193,16 @@ std::optional<Runnable> makeProgram(const RunOptions& options, Platform& p, std:
   // KRAV shows its failure below what the screen holds, and ends by itself.
   auto k = std::make_shared<Krav>(p);
   Runnable game{{}, [k] { return kravStateFields(*k); }, {}, {}};
+  game.setStepSink = [k, &p](std::function<void(const std::string&)> sink) {
+    auto count = std::make_shared<std::uint64_t>(0);
+    k->stepSink = [sink = std::move(sink), count, &p](const Krav& game, const char* key) {
+      char head[64];
+      std::snprintf(head, sizeof head, "{\"t\":%.6f,\"step\":%llu,",
+                    static_cast<double>(p.clock()) / static_cast<double>(kSecond),
+                    static_cast<unsigned long long>(++*count));
+      sink(head + stepFields(game, key) + "}");
+    };
+  };
   game.runToOwnEnd = [k] {
     try {
       return runGameProgram(*k, stderr) == 0 ? ProgramEnd::Ended : ProgramEnd::Failed;

@@ -1,0 +1,110 @@
+// The per-step redrawing of the moving objects: each is drawn with its mask
+// and image on the back buffer (page 1), only its dirty rectangle goes to the
+// screen, and the same rectangle is then cleaned on the back buffer from the
+// scene's untouched picture.
+#include <algorithm>
+
+#include "game/krav.h"
+#include "game/mission/flight.h"
+#include "platform/numbers.h"
+
+namespace krav {
+
+namespace {
+
+constexpr int kBackBuffer = 1;
+constexpr int kSmallAsteroids = 3;  // asteroids 1 to 3; 4 and 5 are big
+
+// A dirty rectangle in whole pixels, kept to the page: the exits and clamps
+// keep the craft inside, but at high gravity an asteroid may reach past the
+// top edge before it bounces, and its rectangle must then be taken and put
+// back at the same place.
+struct PixelRect {
+  int x1, y1, x2, y2;
+};
+PixelRect onPage(const DirtyRect& r) {
+  const auto clampX = [](float v) { return std::clamp(roundHalfEven(v), 0, kScreenWidth - 1); };
+  const auto clampY = [](float v) { return std::clamp(roundHalfEven(v), 0, kScreenHeight - 1); };
+  return {clampX(r.x1), clampY(r.y1), clampX(r.x2), clampY(r.y2)};
+}
+
+void capture(Platform& p, const DirtyRect& r, SpriteImage& into) {
+  const PixelRect q = onPage(r);
+  p.captureImage(q.x1, q.y1, q.x2, q.y2, into);
+}
+void put(Platform& p, const DirtyRect& r, const SpriteImage& image) {
+  const PixelRect q = onPage(r);
+  p.putImage(q.x1, q.y1, image, PutAction::PSET);
+}
+
+void drawPair(Platform& p, float x, float y, const SpriteImage& mask, const SpriteImage& image) {
+  const int px = roundHalfEven(x), py = roundHalfEven(y);
+  p.putImage(px, py, mask, PutAction::AND);
+  p.putImage(px, py, image, PutAction::OR);
+}
+
+bool hasLook(int craftState) { return craftState >= 0 && craftState < kCraftLooks; }
+
+}  // namespace
+
+void drawOrbitFrame(Krav& k) {
+  Platform& p = k.p;
+  const FlightState& f = k.flight;
+  const CraftImages& im = k.images;
+  const int scene = static_cast<int>(f.currentScene);
+
+  p.selectPages(kBackBuffer, 0);
+  for (std::size_t i = 0; i < k.asteroids.size(); ++i) {
+    const Asteroid& a = k.asteroids[i];
+    if (i < kSmallAsteroids)
+      drawPair(p, a.x, a.y, im.smallAsteroidMask, im.smallAsteroidImage);
+    else
+      drawPair(p, a.x, a.y, im.bigAsteroidMask, im.bigAsteroidImage);
+  }
+  if (hasLook(k.craftState)) {
+    const auto look = static_cast<std::size_t>(k.craftState);
+    drawPair(p, f.craftX, f.craftY, im.smallCraftMask[look], im.smallCraftImage[look]);
+  }
+  capture(p, f.craftRect, k.scratchImage);
+  for (std::size_t i = 0; i < k.asteroids.size(); ++i) capture(p, k.asteroids[i].rect, k.asteroidBackground[i]);
+
+  p.selectPages(0, 0);
+  put(p, f.craftRect, k.scratchImage);
+  for (std::size_t i = 0; i < k.asteroids.size(); ++i) put(p, k.asteroids[i].rect, k.asteroidBackground[i]);
+
+  p.selectPages(scene, 0);
+  capture(p, f.craftRect, k.scratchImage);
+  for (std::size_t i = 0; i < k.asteroids.size(); ++i) capture(p, k.asteroids[i].rect, k.asteroidBackground[i]);
+
+  p.selectPages(kBackBuffer, 0);
+  put(p, f.craftRect, k.scratchImage);
+  for (std::size_t i = 0; i < k.asteroids.size(); ++i) put(p, k.asteroids[i].rect, k.asteroidBackground[i]);
+  p.selectPages(0, 0);
+}
+
+void drawLandingFrame(Krav& k) {
+  Platform& p = k.p;
+  const FlightState& f = k.flight;
+  const CraftImages& im = k.images;
+
+  p.selectPages(kBackBuffer, 0);
+  // The scene pictures do not hold the site's outline: drawn on the back
+  // buffer every step, it is in every rectangle that reaches the screen.
+  p.drawPath("C12");
+  p.drawPath(k.siteOutline);
+  if (hasLook(k.craftState)) {
+    const auto look = static_cast<std::size_t>(k.craftState);
+    drawPair(p, f.craftX, f.craftY, im.largeCraftMask[look], im.largeCraftImage[look]);
+  }
+  capture(p, f.craftRect, k.scratchImage);
+  p.selectPages(0, 0);
+  put(p, f.craftRect, k.scratchImage);
+
+  p.selectPages(static_cast<int>(f.currentScene), 0);
+  capture(p, f.craftRect, k.scratchImage);
+  p.selectPages(kBackBuffer, 0);
+  put(p, f.craftRect, k.scratchImage);
+  p.selectPages(0, 0);
+}
+
+}  // namespace krav
