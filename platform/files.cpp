@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -227,7 +228,10 @@ float Platform::readNumber() {
   }
   if (number.empty() || number == "+" || number == "-" || number == "." || number == "+." || number == "-.")
     return 0.0f;
-  return std::strtof(number.c_str(), nullptr);
+  const float value = std::strtof(number.c_str(), nullptr);
+  // A number beyond single precision is a value out of range.
+  if (std::isinf(value)) fail(Failure::IllegalFunctionCall);
+  return value;
 }
 
 }  // namespace krav
