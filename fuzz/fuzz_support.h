@@ -1,0 +1,94 @@
+// What every fuzz target shares: a fresh machine per input (a headless host
+// with a time limit, a platform over it, its own temporary folder for the
+// data files), the shipped data files to copy in, and the rule for outcomes:
+// the failure path (ProgramFailure) and the end of the run (HostClosed) are
+// what damaged input may lead to; anything else is a finding.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "host/headless/headless_host.h"
+#include "platform/platform.h"
+
+namespace krav::fuzz {
+
+namespace fs = std::filesystem;
+
+inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
+  return {reinterpret_cast<const char*>(data), size};
+}
+
+// A folder of its own under the temporary folder, removed with the object.
+struct FreshFolder {
+  fs::path path;
+  FreshFolder() {
+    static unsigned long serial = 0;
+    path = fs::temp_directory_path() /
+           ("krav-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+    fs::create_directories(path);
+  }
+  ~FreshFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  FreshFolder(const FreshFolder&) = delete;
+  FreshFolder& operator=(const FreshFolder&) = delete;
+
+  void write(std::string_view name, std::string_view bytes) const {
+    std::ofstream out(path / std::string(name), std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::string read(std::string_view name) const {
+    std::ifstream in(path / std::string(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  bool exists(std::string_view name) const { return fs::exists(path / std::string(name)); }
+};
+
+// The shipped data files, copied into a folder.
+inline void copyShippedData(const fs::path& to) {
+  for (const auto& entry : fs::directory_iterator(fs::path(KRAV_DATA_DIR)))
+    fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+}
+
+// One machine for one input, with the data file folder; the run ends
+// (HostClosed) when virtual time passes `limit`.
+struct Machine {
+  FreshFolder folder;
+  HeadlessHost host;
+  Platform p;
+  explicit Machine(Nanos limit = 60 * kSecond) : p(host, PlatformOptions{folder.path, true}) {
+    host.setTimeLimit(limit);
+    p.setDisplayMode();
+  }
+};
+
+// Runs `body`; the two expected ends of a run on damaged data pass, every
+// other exception is a finding.
+template <class F>
+void expectedOutcomes(F&& body) {
+  try {
+    body();
+  } catch (const ProgramFailure&) {
+  } catch (const HostClosed&) {
+  }
+}
+
+// A property of the system that does not hold: the input is a finding.
+[[noreturn]] inline void finding(const char* what) {
+  std::fprintf(stderr, "finding: %s\n", what);
+  std::abort();
+}
+
+}  // namespace krav::fuzz
