@@ -126,6 +126,27 @@ struct GameWorld : World {
   }
 
   bool panelOpenOnScreen() const { return pixel(0, 87, 47) == 1; }
+
+  // What start-up leaves behind, from the shipped data files: the glyphs, the
+  // craft images cut from the sheet (page 1), the scene pictures on pages 3
+  // to 6; page 0 active.
+  void loadShippedData() {
+    const std::filesystem::path shipped = std::filesystem::path(KRAV_SOURCE_DIR) / "data";
+    for (const auto& entry : std::filesystem::directory_iterator(shipped))
+      std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+    loadGlyphTable(k);
+    p.selectPages(1, 0);
+    loadPicture(k, "KRAV.txt");
+    p.selectPages(1, 0);
+    captureCraftImages(k);
+    const char* scenes[] = {"KRAV-PE.txt", "KRAV-LE.txt", "KRAV-LD.txt", "KRAV-PD.txt"};
+    for (int page = 3; page <= 6; ++page) {
+      p.selectPages(page, 0);
+      loadPicture(k, scenes[page - 3]);
+    }
+    p.selectPages(0, 0);
+  }
 };
 
 // The pixels of colour `colour` in the rectangle (x1, y1)-(x2, y2) of a
