@@ -127,6 +127,7 @@ void Platform::writeRaw(std::string_view bytes) {
     fileMode_ = FileMode::Closed;
     fail(writeFailure(error));
   }
+  if (options_.writeStep) options_.writeStep("written");
 }
 
 void Platform::writeLine(std::string_view text) {
@@ -147,10 +148,17 @@ void Platform::closeFile() {
     std::FILE* out = output_;
     output_ = nullptr;
     fileMode_ = FileMode::Closed;
+    const auto step = [this](std::string_view name) {
+      if (options_.writeStep) options_.writeStep(name);
+    };
     int error = 0;
+    step("before sync");
     if (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0) error = errno;
+    step("after sync");
     if (std::fclose(out) != 0 && error == 0) error = errno;
+    step("before rename");
     if (error == 0 && std::rename(outputTemp_.c_str(), outputTarget_.c_str()) != 0) error = errno;
+    step("after rename");
     if (error != 0) {
       std::error_code ignored;
       fs::remove(outputTemp_, ignored);

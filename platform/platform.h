@@ -43,6 +43,10 @@ struct PlatformOptions {
   std::filesystem::path directory = ".";
   // When false the pacing clock stands still and nothing sleeps (benchmarks).
   bool pacing = true;
+  // Tests of the safe replace: told each step of writing a file ("written"
+  // after every write, "before sync", "after sync", "before rename", "after
+  // rename"), so that a test can stop the writer there. Unset in the programs.
+  std::function<void(std::string_view step)> writeStep = nullptr;
 };
 
 class Platform final : private HostSink {
