@@ -28,6 +28,19 @@ PixelRect onPage(const DirtyRect& r) {
   return {clampX(r.x1), clampY(r.y1), clampX(r.x2), clampY(r.y2)};
 }
 
+// The craft's rectangle ends exactly at its image's last column and row
+// (x + 19, or x + 39 in the landing scenes). Rounded on its own, that end
+// can fall a pixel short of the image drawn at the rounded position (91.5
+// draws from 92 to 111, but 110.5 rounds to 110), which would leave a column
+// of the craft on the back buffer and a trace on the screen; so the end is
+// taken from the rounded position of the image it belongs to.
+DirtyRect craftRect(const DirtyRect& r, float w, float h) {
+  const auto end = [](float v, float size) {
+    return static_cast<float>(roundHalfEven(v - (size - 1))) + (size - 1);
+  };
+  return {r.x1, r.y1, end(r.x2, w), end(r.y2, h)};
+}
+
 void capture(Platform& p, const DirtyRect& r, SpriteImage& into) {
   const PixelRect q = onPage(r);
   p.captureImage(q.x1, q.y1, q.x2, q.y2, into);
@@ -65,19 +78,20 @@ void drawOrbitFrame(Krav& k) {
     const auto look = static_cast<std::size_t>(k.craftState);
     drawPair(p, f.craftX, f.craftY, im.smallCraftMask[look], im.smallCraftImage[look]);
   }
-  capture(p, f.craftRect, k.scratchImage);
+  const DirtyRect craft = craftRect(f.craftRect, 20, 15);
+  capture(p, craft, k.scratchImage);
   for (std::size_t i = 0; i < k.asteroids.size(); ++i) capture(p, k.asteroids[i].rect, k.asteroidBackground[i]);
 
   p.selectPages(0, 0);
-  put(p, f.craftRect, k.scratchImage);
+  put(p, craft, k.scratchImage);
   for (std::size_t i = 0; i < k.asteroids.size(); ++i) put(p, k.asteroids[i].rect, k.asteroidBackground[i]);
 
   p.selectPages(scene, 0);
-  capture(p, f.craftRect, k.scratchImage);
+  capture(p, craft, k.scratchImage);
   for (std::size_t i = 0; i < k.asteroids.size(); ++i) capture(p, k.asteroids[i].rect, k.asteroidBackground[i]);
 
   p.selectPages(kBackBuffer, 0);
-  put(p, f.craftRect, k.scratchImage);
+  put(p, craft, k.scratchImage);
   for (std::size_t i = 0; i < k.asteroids.size(); ++i) put(p, k.asteroids[i].rect, k.asteroidBackground[i]);
   p.selectPages(0, 0);
 }
@@ -96,14 +110,15 @@ void drawLandingFrame(Krav& k) {
     const auto look = static_cast<std::size_t>(k.craftState);
     drawPair(p, f.craftX, f.craftY, im.largeCraftMask[look], im.largeCraftImage[look]);
   }
-  capture(p, f.craftRect, k.scratchImage);
+  const DirtyRect craft = craftRect(f.craftRect, 40, 30);
+  capture(p, craft, k.scratchImage);
   p.selectPages(0, 0);
-  put(p, f.craftRect, k.scratchImage);
+  put(p, craft, k.scratchImage);
 
   p.selectPages(static_cast<int>(f.currentScene), 0);
-  capture(p, f.craftRect, k.scratchImage);
+  capture(p, craft, k.scratchImage);
   p.selectPages(kBackBuffer, 0);
-  put(p, f.craftRect, k.scratchImage);
+  put(p, craft, k.scratchImage);
   p.selectPages(0, 0);
 }
 
