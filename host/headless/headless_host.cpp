@@ -40,7 +40,7 @@ void HeadlessHost::addScript(const std::vector<ScriptEvent>& events) {
 void HeadlessHost::startNextNote(Nanos at) {
   NoteEntry entry;
   if (queue_ && queue_->pop(entry)) {
-    notes_.push_back(LoggedNote{at, entry});
+    if (logNotes_) notes_.push_back(LoggedNote{at, entry});
     noteSounding_ = true;
     noteEnd_ = at + static_cast<Nanos>(entry.seconds * static_cast<double>(kSecond) + 0.5);
   } else {

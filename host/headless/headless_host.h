@@ -45,6 +45,9 @@ class HeadlessHost final : public Host {
   }
   // Notes taken from the queue so far, with their virtual start times.
   const std::vector<LoggedNote>& notes() const { return notes_; }
+  // Whether notes() keeps the notes sounded (on at first); a long run that
+  // does not look at them turns it off, so the log does not grow all run long.
+  void setNoteLog(bool on) { logNotes_ = on; }
   void setLocalDateTime(const LocalDateTime& t) { dateTime_ = t; }
   std::uint64_t framesPresented() const { return frames_; }
   // Whether a waitUntil without deadline and with nothing left to happen
@@ -81,6 +84,7 @@ class HeadlessHost final : public Host {
   bool noteSounding_ = false;
   Nanos noteEnd_ = 0;
   std::vector<LoggedNote> notes_;
+  bool logNotes_ = true;
   LocalDateTime dateTime_{2026, 12, 22, 13, 45, 0};
   std::uint64_t frames_ = 0;
 };

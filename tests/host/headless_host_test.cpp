@@ -42,6 +42,28 @@ TEST(HeadlessHost, NotesAreTakenInStepWithVirtualTime) {
   EXPECT_TRUE(queue.empty());
 }
 
+// A long run without a log still takes the notes in step with virtual time.
+TEST(HeadlessHost, WithoutTheNoteLogNotesAreStillTakenInTime) {
+  HeadlessHost host;
+  host.setNoteLog(false);
+  NoteQueue queue;
+  host.attachAudio(queue);
+  queue.push({440, 0.5});
+  queue.push({0, 0.25});
+  queue.push({880, 1.0});
+  host.notesQueued();
+  struct Sink : HostSink {
+    void keyPressed(const KeyCode&) override {}
+    Frame frame() const override { return {}; }
+  } sink;
+  EXPECT_EQ(queue.size(), 2u);
+  while (host.now() < 6 * kSecond / 10) host.waitUntil(6 * kSecond / 10, sink);
+  EXPECT_EQ(queue.size(), 1u);
+  while (host.now() < 2 * kSecond) host.waitUntil(2 * kSecond, sink);
+  EXPECT_TRUE(queue.empty());
+  EXPECT_TRUE(host.notes().empty());
+}
+
 TEST(HeadlessHost, RunsEndWithHostClosed) {
   World limit;
   limit.host.setTimeLimit(3 * kSecond);

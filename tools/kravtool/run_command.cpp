@@ -333,6 +333,7 @@ int run(const RunOptions& o) {
   }
 
   HeadlessHost host;
+  host.setNoteLog(o.notes.has_value());  // a long run keeps no log that nobody reads
   host.addScript(events);
   host.setTimeLimit(o.until ? static_cast<Nanos>(std::llround(*o.until * 1e9)) : lastEventTime(events) + kScriptGrace);
   Platform p(host, PlatformOptions{o.dir, true});

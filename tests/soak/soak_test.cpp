@@ -1,0 +1,281 @@
+// Soak: the game over the shipped data, in one process on the headless host,
+// through many games played with random keys and many passes of the attract
+// cycle. Nothing may fail, the stack may not deepen from one game to the next
+// (the hand-overs do not nest), and resident memory stays flat once warm.
+//
+// The sizes are 1,000 games and 10,000 passes; under AddressSanitizer they
+// shrink to a few, since the sanitizer's slower code and its own memory make
+// the figures meaningless. KRAV_SOAK_GAMES and KRAV_SOAK_PASSES override both.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "game/krav.h"
+#include "game/startup/startup.h"
+#include "tests/game/game_world.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KRAV_SOAK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define KRAV_SOAK_SANITIZED 1
+#endif
+#endif
+#ifndef KRAV_SOAK_SANITIZED
+#define KRAV_SOAK_SANITIZED 0
+#endif
+
+namespace krav::test {
+namespace {
+
+constexpr bool kSanitized = KRAV_SOAK_SANITIZED != 0;
+constexpr long kMiB = 1024 * 1024;
+
+int sizeFromEnvironment(const char* name, int normal, int sanitized) {
+  if (const char* v = std::getenv(name); v && *v) return std::max(1, std::atoi(v));
+  return kSanitized ? sanitized : normal;
+}
+
+// Resident set size from /proc/self/statm, read without allocating.
+long residentBytes() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY);
+  if (fd < 0) return -1;
+  char text[128] = {};
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return -1;
+  long size = 0, resident = 0;
+  if (std::sscanf(text, "%ld %ld", &size, &resident) != 2) return -1;
+  return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The bytes of stack between the soak's own frame and the caller's frame.
+[[gnu::noinline]] long stackDepth(const char* top) {
+  return static_cast<long>(top - static_cast<const char*>(__builtin_frame_address(0)));
+}
+
+// Resident memory over a run: samples taken at its milestones; the first
+// `warmUp` of them are the warm-up and are not held to the limit.
+struct ResidentTrack {
+  std::size_t warmUp = 0;
+  std::vector<long> samples;
+  void sample() { samples.push_back(residentBytes()); }
+  long atWarm() const { return samples.at(std::min(warmUp, samples.size() - 1)); }
+  long spreadAfterWarmUp() const {
+    const auto from = samples.begin() + static_cast<std::ptrdiff_t>(std::min(warmUp, samples.size() - 1));
+    const auto [lo, hi] = std::minmax_element(from, samples.end());
+    return *hi - *lo;
+  }
+  long peak() const { return *std::max_element(samples.begin(), samples.end()); }
+};
+
+// The deepest stack seen during warm-up and after it.
+struct DepthTrack {
+  long warmUpMax = 0, laterMax = 0;
+  void note(long depth, bool afterWarmUp) {
+    long& m = afterWarmUp ? laterMax : warmUpMax;
+    m = std::max(m, depth);
+  }
+};
+// A path taken for the first time after warm-up (a records entry from the
+// turbine screen, say) may add a few frames; a hand-over that nested would
+// add its frames once per game and pass this after a handful of games.
+constexpr long kDepthSlack = 4096;
+
+// Keys a player could press anywhere in the game: Escape, the space bar,
+// Enter, the arrows (the flight's thrust and the turbine screen's keys),
+// Backspace and letters for the name editor and the exit prompt. "S" and "s"
+// are left out: they answer the exit prompt's question with yes.
+const std::vector<KeyCode>& playerKeys() {
+  static const std::vector<KeyCode> keys = {
+      keys::kEscape, keys::kSpace, keys::kSpace, keys::kEnter, keys::kEnter,
+      keys::kUp,     keys::kUp,    keys::kUp,    keys::kDown,  keys::kLeft,
+      keys::kLeft,   keys::kRight, keys::kRight, keys::kBackspace, keys::kInsert,
+      KeyCode{"N"},  KeyCode{"A"}, KeyCode{"z"}, KeyCode{"7"},  KeyCode{"P"},
+  };
+  return keys;
+}
+
+// The keys of the attract soak: the same without the space bar, which would
+// start a game.
+const std::vector<KeyCode>& attractKeys() {
+  static const std::vector<KeyCode> keys = {keys::kEscape, keys::kEnter, keys::kUp, keys::kLeft, KeyCode{"N"},
+                                            KeyCode{"q"}};
+  return keys;
+}
+
+// A seeded stream of key presses, each a random time after the one before.
+// One press always waits in the host's queue, so that a program waiting for
+// a key without a deadline gets one instead of ending the run.
+struct RandomKeys {
+  std::mt19937 random;
+  const std::vector<KeyCode>& keys;
+  double minGap, maxGap;
+  Nanos next = -1;  // the time of the press waiting in the queue
+  std::uint64_t pressed = 0;
+  RandomKeys(std::uint32_t seed, const std::vector<KeyCode>& k, double lo, double hi)
+      : random(seed), keys(k), minGap(lo), maxGap(hi) {}
+  void feed(HeadlessHost& host) {
+    std::uniform_int_distribution<std::size_t> which(0, keys.size() - 1);
+    std::uniform_real_distribution<double> gap(minGap, maxGap);
+    if (next < 0) next = host.now();
+    while (next <= host.now()) {
+      next = std::max(next, host.now()) + secondsToNanos(gap(random));
+      host.addKey(next, keys[which(random)]);
+      ++pressed;
+    }
+  }
+};
+
+struct ShippedGame : GameWorld {
+  ShippedGame() {
+    host.setNoteLog(false);
+    const std::filesystem::path shipped = std::filesystem::path(KRAV_SOURCE_DIR) / "data";
+    for (const auto& entry : std::filesystem::directory_iterator(shipped))
+      std::filesystem::copy_file(entry.path(), dir / entry.path().filename(),
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+TEST(Soak, AThousandGamesWithRandomKeysInBoundedStackAndMemory) {
+  const int games = sizeFromEnvironment("KRAV_SOAK_GAMES", 1000, 12);
+  ShippedGame w;
+  Krav& k = w.k;
+  RandomKeys keys(20261222, playerKeys(), 0.05, 0.8);
+
+  // No game may run longer than this in virtual time: Escape ends any
+  // attempt of a craft that cannot fly, and every attempt ends in time.
+  constexpr Nanos kLongestGame = 3 * 3600 * kSecond;
+  int played = 0;
+  Nanos gameStart = 0;
+  bool stalled = false;
+  std::uint64_t steps = 0, flights = 0, scenes = 0, recordsEntered = 0, missions = 0;
+  k.stepSink = [&steps](const Krav&, const char*) { ++steps; };
+
+  const char* top = static_cast<const char*>(__builtin_frame_address(0));
+  ResidentTrack resident;
+  resident.warmUp = static_cast<std::size_t>(std::max(1, games / 10));
+  DepthTrack depth;
+  w.host.setObserver([&](HeadlessHost& host, HostSink&) {
+    keys.feed(host);
+    depth.note(stackDepth(top), static_cast<std::size_t>(played) > resident.warmUp);
+    if (played > 0 && host.now() - gameStart > kLongestGame && !stalled) {
+      stalled = true;
+      host.setTimeLimit(host.now());
+    }
+  });
+
+  Next next = Next::EndProgram;
+  float lastPoints = 0;
+  try {
+    next = startGameProgram(k);
+    while (next != Next::EndProgram) {
+      if (next == Next::StartNewGame) {
+        resident.sample();
+        if (played == games) break;
+        ++played;
+        gameStart = w.host.now();
+      }
+      if (next == Next::StartFlight) ++flights;
+      if (next == Next::EnterScene) ++scenes;
+      if (next == Next::PrepareNextMission && k.mission.pending == 0) ++missions;
+      const bool endOfGame = next == Next::ContinueOrEndGame && k.game.livesLeft == 0;
+      lastPoints = k.game.points;
+      if (endOfGame && lastPoints > recordPoints(k.records[7])) ++recordsEntered;
+      next = run(k, next);
+    }
+  } catch (const ProgramFailure& failure) {
+    FAIL() << "game " << played << " failed: " << failure.what();
+  } catch (const HostClosed& closed) {
+    FAIL() << "game " << played << (stalled ? " did not end in time" : " ended the run: ") << closed.what();
+  }
+
+  EXPECT_EQ(played, games) << "the program ended after " << played << " games";
+  EXPECT_NE(next, Next::EndProgram);
+  EXPECT_GT(steps, static_cast<std::uint64_t>(games) * 10) << "the games hardly flew";
+  EXPECT_LE(depth.laterMax, depth.warmUpMax + kDepthSlack)
+      << "the stack deepened after warm-up: " << depth.warmUpMax << " then " << depth.laterMax << " bytes";
+  if (!kSanitized) {
+    EXPECT_LE(resident.spreadAfterWarmUp(), kMiB)
+        << "resident memory grew from " << resident.atWarm() << " to " << resident.peak() << " bytes";
+  }
+  std::printf(
+      "soak: %d games, %llu flights, %llu scene entries, %llu flight steps, %llu missions, %llu records entries, "
+      "%llu keys, %.0f virtual hours\n"
+      "soak: deepest stack %ld bytes in warm-up, %ld after; resident %ld KiB after warm-up, spread %ld KiB, "
+      "peak %ld KiB\n",
+      played, static_cast<unsigned long long>(flights), static_cast<unsigned long long>(scenes),
+      static_cast<unsigned long long>(steps), static_cast<unsigned long long>(missions),
+      static_cast<unsigned long long>(recordsEntered), static_cast<unsigned long long>(keys.pressed),
+      static_cast<double>(w.host.now()) / 3.6e12, depth.warmUpMax, depth.laterMax, resident.atWarm() / 1024,
+      resident.spreadAfterWarmUp() / 1024, resident.peak() / 1024);
+}
+
+// One pass of the cycle runs from its title to the next title: the title,
+// the records, the tutorial's pages one per screen. Sparse keys cut some
+// passes short; Escape there closes a panel or asks whether to leave.
+TEST(Soak, TenThousandAttractCyclePassesInBoundedStackAndMemory) {
+  const int passes = sizeFromEnvironment("KRAV_SOAK_PASSES", 10000, 25);
+  ShippedGame w;
+  Krav& k = w.k;
+  RandomKeys keys(1987, attractKeys(), 2, 60);
+
+  const char* top = static_cast<const char*>(__builtin_frame_address(0));
+  ResidentTrack resident;
+  resident.warmUp = static_cast<std::size_t>(std::max(1, passes / 10 / 100));
+  DepthTrack depth;
+  int titles = 0, counted = 0;  // titles begun, passes ended
+  bool onTitle = false;
+  bool started = false;
+  w.host.setObserver([&](HeadlessHost& host, HostSink&) {
+    if (!started) return;
+    keys.feed(host);
+    // attractIndex is 0 while the title is shown and only then.
+    const bool title = k.attractIndex == 0;
+    if (title && !onTitle) {
+      if (titles++ > 0) ++counted;
+      if (counted % 100 == 0) resident.sample();
+      if (counted == passes) host.setTimeLimit(host.now());  // ends the run at this wait
+    }
+    onTitle = title;
+    depth.note(stackDepth(top), resident.samples.size() > resident.warmUp);
+  });
+
+  Next next = Next::EndProgram;
+  bool ended = false;
+  try {
+    next = startGameProgram(k);
+    ASSERT_EQ(next, Next::AttractCycle);
+    started = true;
+    next = attractCycle(k);
+  } catch (const ProgramFailure& failure) {
+    FAIL() << "pass " << counted << " failed: " << failure.what();
+  } catch (const HostClosed&) {
+    ended = true;  // the observer ended the run after the last pass
+  }
+  EXPECT_TRUE(ended) << "the attract cycle handed over to " << nextName(next) << " after " << counted << " passes";
+  EXPECT_EQ(counted, passes);
+  EXPECT_LE(depth.laterMax, depth.warmUpMax + kDepthSlack)
+      << "the stack deepened after warm-up: " << depth.warmUpMax << " then " << depth.laterMax << " bytes";
+  if (!kSanitized) {
+    EXPECT_LE(resident.spreadAfterWarmUp(), kMiB)
+        << "resident memory grew from " << resident.atWarm() << " to " << resident.peak() << " bytes";
+  }
+  std::printf(
+      "soak: %d attract passes, %llu keys, %.0f virtual hours, %llu frames presented\n"
+      "soak: deepest stack %ld bytes in warm-up, %ld after; resident %ld KiB after warm-up, spread %ld KiB, "
+      "peak %ld KiB\n",
+      counted, static_cast<unsigned long long>(keys.pressed), static_cast<double>(w.host.now()) / 3.6e12,
+      static_cast<unsigned long long>(w.host.framesPresented()), depth.warmUpMax, depth.laterMax,
+      resident.atWarm() / 1024, resident.spreadAfterWarmUp() / 1024, resident.peak() / 1024);
+}
+
+}  // namespace
+}  // namespace krav::test
