@@ -8,7 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace krav;
-  fuzz::Machine m(40 * kSecond);
+  fuzz::Machine m(25 * kSecond);
   fuzz::copyShippedData(m.folder.path);
   m.folder.write("CLOCK.DLL", fuzz::bytesOf(data, size));
   Krav k(m.p);

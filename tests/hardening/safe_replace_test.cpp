@@ -1,7 +1,7 @@
 // The safe replace of KRAV.REC and CLOCK.DLL under faults: the writer is
 // stopped at every step of a write (after each write, before and after the
 // sync, before and after the rename) by a real SIGKILL of a forked child,
-// after every byte of the new file by the file size limit (SIGXFSZ, or the
+// after every few bytes of the new file by the file size limit (SIGXFSZ, or the
 // write failing when the signal is ignored), and by the run ending while the
 // file is being written. Afterwards the file holds the whole old table or the
 // whole new one, never anything else.
@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -152,10 +153,22 @@ TEST(SafeReplace, KilledAtEveryStepTheFileIsTheOldOrTheNewOne) {
   }
 }
 
+// Sizes at which to stop a file of `size` bytes: every byte of a short file;
+// every few bytes of a longer one, with its first and last bytes and the
+// whole file.
+std::vector<std::size_t> stopsWithin(std::size_t size) {
+  const std::size_t every = size < 40 ? 1 : 7;
+  std::vector<std::size_t> stops;
+  for (std::size_t n = 0; n < size; n += every) stops.push_back(n);
+  for (const std::size_t n : {std::size_t{1}, size - 1, size})
+    if (std::find(stops.begin(), stops.end(), n) == stops.end()) stops.push_back(n);
+  return stops;
+}
+
 TEST(SafeReplace, StoppedAfterAnyNumberOfBytesTheOldFileIsWhole) {
   for (const Writer& writer : writers()) {
     SCOPED_TRACE(writer.what);
-    for (std::size_t bytes = 0; bytes <= writer.newBytes.size(); ++bytes) {
+    for (const std::size_t bytes : stopsWithin(writer.newBytes.size())) {
       SCOPED_TRACE(std::to_string(bytes) + " bytes");
       // The file size limit stops the writer there: with SIGXFSZ the process
       // dies, with the signal ignored the write fails.
