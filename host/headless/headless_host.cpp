@@ -55,6 +55,7 @@ void HeadlessHost::notesQueued() {
 void HeadlessHost::present(const Frame&) { ++frames_; }
 
 void HeadlessHost::waitUntil(Nanos deadline, HostSink& sink) {
+  waitDeadline_ = deadline;
   if (observer_) observer_(*this, sink);
   if (!noteSounding_) startNextNote(now_);
   for (;;) {

@@ -43,6 +43,9 @@ class HeadlessHost final : public Host {
   void setObserver(std::function<void(HeadlessHost&, HostSink&)> observer) {
     observer_ = std::move(observer);
   }
+  // The deadline of the wait in progress, for an observer: kNever while the
+  // program waits for a key and nothing else.
+  Nanos waitDeadline() const { return waitDeadline_; }
   // Notes taken from the queue so far, with their virtual start times.
   const std::vector<LoggedNote>& notes() const { return notes_; }
   // Whether notes() keeps the notes sounded (on at first); a long run that
@@ -76,6 +79,7 @@ class HeadlessHost final : public Host {
 
   Nanos now_ = 0;
   Nanos timeLimit_ = kNever;
+  Nanos waitDeadline_ = 0;
   std::uint64_t order_ = 0;
   std::priority_queue<Pending, std::vector<Pending>, std::greater<>> events_;
   std::function<void(const ScriptEvent&, const Frame&)> scriptHandler_;
