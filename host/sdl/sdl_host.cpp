@@ -190,6 +190,14 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   muted_.store(options.mute);
   SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
+  // Without a graphics device OpenGL is a software rasteriser, which costs
+  // several times the CPU and the memory of SDL's own software renderer for
+  // the same picture; take that one then, unless the user chose a renderer.
+  std::error_code noDevice;
+  if (!std::filesystem::exists("/dev/dri", noDevice) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
   videoInit_ = true;
@@ -224,7 +232,9 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    // SDL's software renderer shows the picture in one nearest-neighbour step:
+    // its smooth second step would double the cost of every frame.
+    targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
     if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
     if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
   }
