@@ -121,16 +121,15 @@ krav_flight_keys() {
     sleep 0.25
   done
 }
+# The peer's ship thrusts while Up is held: held a little over half the time it
+# stays in the air; Enter now and then starts a new game should one end.
 peer_play_keys() {
   local i=0
   while :; do
-    case $((i % 6)) in
-      2) hold Left 0.1 ;;
-      5) hold Right 0.1 ;;
-      *) hold Up 0.15 ;;
-    esac
-    i=$((i + 1))
+    hold Up 0.12
     sleep 0.1
+    i=$((i + 1))
+    [ $((i % 8)) = 0 ] && key Return
   done
 }
 
