@@ -62,6 +62,22 @@ Failure writeFailure(int error) { return error == ENOSPC || error == EDQUOT ? Fa
 
 bool isBlank(char c) { return c == ' '; }
 
+// A write that was killed before its rename leaves its temporary file, named
+// "." + the file's name + "." + six characters. The next write of the same
+// file clears them away, so repeated crashes cannot pile them up.
+void removeStaleTemporaries(const fs::path& target) {
+  const std::string prefix = "." + target.filename().string() + ".";
+  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().string();
+    std::error_code ignored;
+    if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0 &&
+        it->is_regular_file(ignored))
+      fs::remove(it->path(), ignored);
+  }
+}
+
 // What ends an item is taken with it: a comma, or a CR with the LF after it.
 void consumeItemEnd(const std::string& d, std::size_t& i) {
   if (i < d.size() && d[i] == ',') {
@@ -96,6 +112,7 @@ void Platform::openOutput(std::string_view name) {
   checkBareName(name);
   const auto existing = findFile(options_.directory, name);
   outputTarget_ = existing ? *existing : options_.directory / std::string(name);
+  removeStaleTemporaries(outputTarget_);
   std::string temp = (outputTarget_.parent_path() / ("." + outputTarget_.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) fail(writeFailure(errno));

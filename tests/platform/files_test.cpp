@@ -125,6 +125,21 @@ TEST(Files, AnAbandonedWriteLeavesTheOldFile) {
   EXPECT_EQ(entries, 1);
 }
 
+TEST(Files, AWriteClearsTheTemporariesOfWritesThatWereKilled) {
+  World w;
+  w.write("KRAV.REC", "old\r\n");
+  w.write(".KRAV.REC.a1B2c3", "half");      // what a killed writer leaves
+  w.write(".KRAV.REC.keep", "not ours");    // another name: kept
+  w.write(".CLOCK.DLL.x1y2z3", "other file");  // another file's: kept
+  w.p.openOutput("KRAV.REC");
+  w.p.writeLine("new");
+  w.p.closeFile();
+  EXPECT_EQ(w.read("KRAV.REC"), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(w.dir / ".KRAV.REC.a1B2c3"));
+  EXPECT_TRUE(std::filesystem::exists(w.dir / ".KRAV.REC.keep"));
+  EXPECT_TRUE(std::filesystem::exists(w.dir / ".CLOCK.DLL.x1y2z3"));
+}
+
 TEST(Files, AnUnwritableFolderFailsAndKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
   World w;
