@@ -602,6 +602,9 @@ TEST(FlightPacing, WithTheShippedCalibrationALandingStepTakes11To17MsAndAnOrbitS
 }
 
 TEST(Soak, AThousandAttemptsWithRandomKeysInBoundedStackAndMemory) {
+  // Under a sanitizer a shorter run still checks the stack; its allocator
+  // says nothing about growth.
+  const int wanted = test::kUnderSanitizer ? 200 : 1000;
   MissionRun run;
   run.gamesToStart = 1 << 30;
   std::mt19937 rng(7);
@@ -652,16 +655,16 @@ TEST(Soak, AThousandAttemptsWithRandomKeysInBoundedStackAndMemory) {
       if (mode == Mode::Piloted) pilot.emplace(Target{static_cast<int>(rng() % 10) + 1});
       ++modes[static_cast<int>(mode)];
       if (attempts == 100) heapAt100 = heapInUse();
-      if (attempts == 1000) {
+      if (attempts == wanted) {
         heapAtEnd = heapInUse();
-        throw HostClosed("a thousand attempts");
+        throw HostClosed("enough attempts");
       }
     }
     if (n > 1000) r.steps.erase(r.steps.begin(), r.steps.begin() + 500);
   };
   const auto outcome = run.fly(1e6);
   EXPECT_TRUE(outcome.hostClosed);
-  EXPECT_EQ(attempts, 1000);
+  EXPECT_EQ(attempts, wanted);
   EXPECT_FALSE(stackMoved) << "every step runs at the same depth of the stack";
   const auto growth = static_cast<long long>(heapAtEnd) - static_cast<long long>(heapAt100);
   std::printf("%d attempts (%d restless, %d falling, %d piloted; %d touch-downs, %d lost, %d games abandoned) in %d "
@@ -671,7 +674,7 @@ TEST(Soak, AThousandAttemptsWithRandomKeysInBoundedStackAndMemory) {
   EXPECT_GT(touchDowns, 0);
   EXPECT_GT(losses, 0);
   EXPECT_GT(abandoned, 0);
-  EXPECT_LT(std::llabs(growth), 64 * 1024);
+  if (!test::kUnderSanitizer) EXPECT_LT(std::llabs(growth), 64 * 1024);
 }
 
 

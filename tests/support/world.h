@@ -14,6 +14,20 @@
 
 namespace krav::test {
 
+// Whether the tests run under a sanitizer, whose allocator and speed make
+// memory figures meaningless and long runs slow.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr bool kUnderSanitizer = true;
+#else
+inline constexpr bool kUnderSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderSanitizer = false;
+#endif
+
 inline std::filesystem::path freshFolder() {
   static std::mt19937_64 rng{std::random_device{}()};
   auto dir = std::filesystem::temp_directory_path() / ("krav-test-" + std::to_string(rng()));
