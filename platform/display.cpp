@@ -21,6 +21,23 @@ __extension__ typedef __int128 Wide;
 long long stepsOf(long long minor, long long k, long long major) {
   return static_cast<long long>((Wide{4} * minor * k + Wide{3} * major) / (Wide{4} * major));
 }
+// Walks steps kFrom..kTo along the major axis with the stepping rule, the
+// minor coordinate m and the error term worked out once for the first step.
+template <class Set>
+void stepLine(long long kFrom, long long kTo, long long minor, long long major, Set&& set) {
+  if (kFrom > kTo) return;
+  long long m = stepsOf(minor, kFrom, major);
+  long long e = static_cast<long long>(Wide{4} * minor * (kFrom + 1) - major - Wide{4} * major * m);
+  for (long long k = kFrom; k <= kTo; ++k) {
+    set(k, m);
+    if (e < 0) {
+      e += 4 * minor;
+    } else {
+      e += 4 * (minor - major);
+      ++m;
+    }
+  }
+}
 bool onPage(long long x, long long y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
 }  // namespace
 
@@ -137,8 +154,8 @@ int Platform::readPoint(float x, float y) { return readPoint(roundHalfEven(x), r
 // The line rule: from the left end, the minor coordinate after k steps along
 // the major one is floor((4 * minor * k + 3 * major) / (4 * major)), which is
 // exactly what the stepping with its quarter-step threshold produces. Working
-// it out per step lets a line be cut to the page without walking the part
-// that lies outside.
+// it out for the first step on the page lets a line be cut to the page
+// without walking the part that lies outside; from there it steps as usual.
 void Platform::rawLine(long long x1, long long y1, long long x2, long long y2, int colour) {
   if (x1 > x2) {
     std::swap(x1, x2);
@@ -160,7 +177,7 @@ void Platform::rawLine(long long x1, long long y1, long long x2, long long y2, i
   if (ady < dx) {
     const long long kFrom = std::max(0LL, -x1);
     const long long kTo = std::min(dx, kScreenWidth - 1 - x1);
-    for (long long k = kFrom; k <= kTo; ++k) set(x1 + k, y1 + sy * stepsOf(ady, k, dx));
+    stepLine(kFrom, kTo, ady, dx, [&](long long k, long long m) { set(x1 + k, y1 + sy * m); });
   } else if (dx == 0) {
     const long long top = std::max(std::min(y1, y2), 0LL);
     const long long bottom = std::min(std::max(y1, y2), static_cast<long long>(kScreenHeight - 1));
@@ -175,7 +192,7 @@ void Platform::rawLine(long long x1, long long y1, long long x2, long long y2, i
       kFrom = std::max(kFrom, y1 - (kScreenHeight - 1));
       kTo = std::min(kTo, y1);
     }
-    for (long long k = kFrom; k <= kTo; ++k) set(x1 + stepsOf(dx, k, ady), y1 + sy * k);
+    stepLine(kFrom, kTo, dx, ady, [&](long long k, long long m) { set(x1 + m, y1 + sy * k); });
   }
   if (options_.pacing) charge(written * pacing::kPixelWrite);
 }
