@@ -229,7 +229,9 @@ TEST(Soak, TenThousandAttractCyclePassesInBoundedStackAndMemory) {
 
   const char* top = static_cast<const char*>(__builtin_frame_address(0));
   ResidentTrack resident;
-  resident.warmUp = static_cast<std::size_t>(std::max(1, passes / 10 / 100));
+  // A sample every hundredth of the run; the first tenth is the warm-up.
+  const int every = std::max(1, passes / 100);
+  resident.warmUp = static_cast<std::size_t>(std::max(1, passes / 10 / every));
   DepthTrack depth;
   int titles = 0, counted = 0;  // titles begun, passes ended
   bool onTitle = false;
@@ -241,7 +243,7 @@ TEST(Soak, TenThousandAttractCyclePassesInBoundedStackAndMemory) {
     const bool title = k.attractIndex == 0;
     if (title && !onTitle) {
       if (titles++ > 0) ++counted;
-      if (counted % 100 == 0) resident.sample();
+      if (counted % every == 0) resident.sample();
       if (counted == passes) host.setTimeLimit(host.now());  // ends the run at this wait
     }
     onTitle = title;
