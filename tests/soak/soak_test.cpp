@@ -194,7 +194,7 @@ TEST(Soak, AThousandGamesWithRandomKeysInBoundedStackAndMemory) {
   } catch (const ProgramFailure& failure) {
     FAIL() << "game " << played << " failed: " << failure.what();
   } catch (const HostClosed& closed) {
-    FAIL() << "game " << played << (stalled ? " did not end in time" : " ended the run: ") << closed.what();
+    FAIL() << "game " << played << (stalled ? " did not end in time (or the games no longer come back to this loop): " : " ended the run: ") << closed.what();
   }
 
   EXPECT_EQ(played, games) << "the program ended after " << played << " games";
