@@ -232,9 +232,9 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    // SDL's software renderer shows the picture in one nearest-neighbour step:
-    // its smooth second step would double the cost of every frame.
-    targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
+    // Every renderer, SDL's software one included, takes the two steps: a
+    // single nearest-neighbour stretch would make rows of uneven height.
+    targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
     if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
   }
