@@ -235,6 +235,7 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
     // Every renderer, SDL's software one included, takes the two steps: a
     // single nearest-neighbour stretch would make rows of uneven height.
     targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
     if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
   }
@@ -278,7 +279,9 @@ void SdlHost::createTextures() {
 void SdlHost::destroyTextures() {
   if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
   if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
-  upscaled_ = frameTexture_ = nullptr;
+  if (viewTexture_ != nullptr) SDL_DestroyTexture(viewTexture_);
+  upscaled_ = frameTexture_ = viewTexture_ = nullptr;
+  scaler_.resize(0, 0, 0);
   upscaledFactor_ = 0;
 }
 
@@ -298,6 +301,68 @@ void SdlHost::setWindowSize(int w, int h) {
   needsRedraw_ = true;
 }
 
+// ---- The software renderer's scaling ------------------------------------------------
+
+namespace {
+// a and b mixed per channel, b with weight w of 256.
+inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w) >> 8) & 0xFF00FFu;
+  const std::uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
+  return 0xFF000000u | rb | g;
+}
+}  // namespace
+
+// Where the linear step samples the k-times picture for each of `to` pixels,
+// as the one or two picture pixels it falls between.
+std::vector<SharpScaler::Tap> SharpScaler::taps(int from, int to, int k) {
+  std::vector<Tap> out(static_cast<std::size_t>(std::max(to, 0)));
+  const double enlarged = static_cast<double>(from) * k;
+  for (int o = 0; o < to; ++o) {
+    double u = (o + 0.5) * enlarged / to - 0.5;
+    if (u < 0) u = 0;
+    const auto i0 = static_cast<long>(u);
+    const long i1 = std::min<long>(i0 + 1, static_cast<long>(enlarged) - 1);
+    const int s0 = static_cast<int>(i0 / k), s1 = static_cast<int>(i1 / k);
+    int weight = s0 == s1 ? 0 : static_cast<int>(std::lround((u - static_cast<double>(i0)) * 256));
+    Tap t{s0, s1, weight};
+    if (weight >= 256) t = {s1, s1, 0};
+    out[static_cast<std::size_t>(o)] = t;
+  }
+  return out;
+}
+
+void SharpScaler::resize(int w, int h, int k) {
+  w_ = std::max(w, 0);
+  h_ = std::max(h, 0);
+  k_ = std::max(k, 1);
+  columns_ = taps(kScreenWidth, w_, k_);
+  rows_ = taps(kScreenHeight, h_, k_);
+  widened_.assign(static_cast<std::size_t>(w_) * kScreenHeight, 0);
+}
+
+void SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch) {
+  const auto w = static_cast<std::size_t>(w_);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint32_t* in = picture + static_cast<std::size_t>(y) * kScreenWidth;
+    std::uint32_t* row = widened_.data() + static_cast<std::size_t>(y) * w;
+    for (std::size_t x = 0; x < w; ++x) {
+      const Tap& t = columns_[x];
+      row[x] = t.weight == 0 ? in[t.first] : mix(in[t.first], in[t.second], static_cast<std::uint32_t>(t.weight));
+    }
+  }
+  for (int y = 0; y < h_; ++y, out += pitch) {
+    const Tap& t = rows_[static_cast<std::size_t>(y)];
+    const std::uint32_t* a = widened_.data() + static_cast<std::size_t>(t.first) * w;
+    if (t.weight == 0) {
+      std::copy(a, a + w, out);
+    } else {
+      const std::uint32_t* b = widened_.data() + static_cast<std::size_t>(t.second) * w;
+      for (std::size_t x = 0; x < w; ++x) out[x] = mix(a[x], b[x], static_cast<std::uint32_t>(t.weight));
+    }
+  }
+}
+
 // ---- Showing page 0 ---------------------------------------------------------------
 
 void SdlHost::present(const Frame& frame) {
@@ -310,6 +375,11 @@ void SdlHost::present(const Frame& frame) {
 }
 
 void SdlHost::uploadFrame() {
+  if (softwareRenderer_) {
+    if (haveFrame_) frameToPixels(Frame{lastPixels_.data(), lastBackground_}, framePixels_.data(), kScreenWidth);
+    else std::fill(framePixels_.begin(), framePixels_.end(), 0xFF000000u);
+    return;
+  }
   void* data = nullptr;
   int pitch = 0;
   if (frameTexture_ == nullptr || SDL_LockTexture(frameTexture_, nullptr, &data, &pitch) != 0) return;
@@ -337,6 +407,25 @@ void SdlHost::drawFrame() {
   SDL_RenderClear(renderer_);
   if (v.w <= 0 || v.h <= 0) return;
   const SDL_Rect dst{v.x, v.y, v.w, v.h};
+
+  if (softwareRenderer_) {
+    const int k = upscaleFactor(v.w, v.h, 1 << 16, 1 << 16);
+    if (scaler_.width() != v.w || scaler_.height() != v.h || scaler_.factor() != k || viewTexture_ == nullptr) {
+      if (viewTexture_ != nullptr) SDL_DestroyTexture(viewTexture_);
+      viewTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, v.w, v.h);
+      if (viewTexture_ != nullptr) SDL_SetTextureBlendMode(viewTexture_, SDL_BLENDMODE_NONE);
+      scaler_.resize(v.w, v.h, k);
+    }
+    void* data = nullptr;
+    int pitch = 0;
+    if (viewTexture_ != nullptr && SDL_LockTexture(viewTexture_, nullptr, &data, &pitch) == 0) {
+      scaler_.scale(framePixels_.data(), static_cast<std::uint32_t*>(data),
+                    static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+      SDL_UnlockTexture(viewTexture_);
+      SDL_RenderCopy(renderer_, viewTexture_, nullptr, &dst);
+    }
+    return;
+  }
 
   if (targetsSupported_) {
     const int k = upscaleFactor(v.w, v.h, maxTextureW_, maxTextureH_);

@@ -61,6 +61,29 @@ std::string screenshotName(const LocalDateTime& t);
 // picture was seen. Returns false when the file cannot be written.
 bool writeFramePng(const std::string& path, const Frame& frame);
 
+// The window's two steps done on the CPU in one pass, for renderers that draw
+// in software: the 320 x 200 picture (0xAARRGGBB) as if enlarged k times with
+// hard edges and then brought to w x h with linear filtering. Each pixel mixes
+// at most two neighbouring columns and two neighbouring rows of the picture,
+// so edges stay sharp and all rows come out the same height.
+class SharpScaler {
+ public:
+  void resize(int w, int h, int k);
+  void scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch);
+  int width() const { return w_; }
+  int height() const { return h_; }
+  int factor() const { return k_; }
+
+ private:
+  struct Tap {
+    int first, second, weight;  // weight of `second`, 0 to 256
+  };
+  static std::vector<Tap> taps(int from, int to, int k);
+  int w_ = 0, h_ = 0, k_ = 0;
+  std::vector<Tap> columns_, rows_;
+  std::vector<std::uint32_t> widened_;  // the picture's rows at width w
+};
+
 class SdlHost final : public Host {
  public:
   // Throws std::runtime_error when the video system or the window cannot be
@@ -127,6 +150,12 @@ class SdlHost final : public Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frameTexture_ = nullptr;  // 320 x 200, streaming
   SDL_Texture* upscaled_ = nullptr;      // 320k x 200k render target
+  // With SDL's software renderer the picture is scaled on the CPU in one pass
+  // (SharpScaler) into a texture of the view's size, which is then copied 1:1.
+  bool softwareRenderer_ = false;
+  SDL_Texture* viewTexture_ = nullptr;
+  SharpScaler scaler_;
+  std::vector<std::uint32_t> framePixels_ = std::vector<std::uint32_t>(kPagePixels);
   int upscaledFactor_ = 0;
   bool targetsSupported_ = false;
   int maxTextureW_ = 4096, maxTextureH_ = 4096;

@@ -469,3 +469,64 @@ TEST_F(SdlHostTest, NotesAreTakenInTimeWithOrWithoutSound) {
 
 }  // namespace
 }  // namespace krav
+
+namespace krav {
+namespace {
+
+// A picture whose every pixel differs from its neighbours: column and row
+// both show in the colour, so each output pixel tells where it came from.
+std::vector<std::uint32_t> stripedPicture() {
+  std::vector<std::uint32_t> p(kPagePixels);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      p[static_cast<std::size_t>(y * kScreenWidth + x)] =
+          0xFF000000u | (static_cast<std::uint32_t>(x % 2 ? 255 : 0) << 16) | (static_cast<std::uint32_t>(y % 2 ? 255 : 0) << 8);
+  return p;
+}
+
+TEST(SharpScaler, AWholeMultipleIsPlainBlocks) {
+  const auto picture = stripedPicture();
+  SharpScaler s;
+  s.resize(640, 400, 2);
+  std::vector<std::uint32_t> out(640 * 400);
+  s.scale(picture.data(), out.data(), 640);
+  for (int y = 0; y < 400; ++y)
+    for (int x = 0; x < 640; ++x)
+      ASSERT_EQ(out[static_cast<std::size_t>(y * 640 + x)], picture[static_cast<std::size_t>((y / 2) * kScreenWidth + x / 2)])
+          << x << "," << y;
+}
+
+// The reference: the picture enlarged k times with hard edges, then sampled
+// linearly at every window pixel's centre, worked out pixel by pixel.
+TEST(SharpScaler, EqualsAnEnlargementWithHardEdgesFollowedByOneLinearStep) {
+  const auto picture = stripedPicture();
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1000, 750}, std::pair{400, 300}}) {
+    const int k = upscaleFactor(w, h, 1 << 16, 1 << 16);
+    SharpScaler s;
+    s.resize(w, h, k);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h));
+    s.scale(picture.data(), out.data(), static_cast<std::size_t>(w));
+    const int bigW = kScreenWidth * k, bigH = kScreenHeight * k;
+    auto big = [&](int x, int y, int shift) {
+      const std::uint32_t c = picture[static_cast<std::size_t>((y / k) * kScreenWidth + x / k)];
+      return static_cast<double>((c >> shift) & 0xFF);
+    };
+    for (int y = 0; y < h; y += 3)
+      for (int x = 0; x < w; x += 7) {
+        const double u = std::max(0.0, (x + 0.5) * bigW / w - 0.5), v = std::max(0.0, (y + 0.5) * bigH / h - 0.5);
+        const int u0 = static_cast<int>(u), v0 = static_cast<int>(v);
+        const int u1 = std::min(u0 + 1, bigW - 1), v1 = std::min(v0 + 1, bigH - 1);
+        const double fu = u - u0, fv = v - v0;
+        for (const int shift : {8, 16}) {
+          const double top = big(u0, v0, shift) * (1 - fu) + big(u1, v0, shift) * fu;
+          const double bottom = big(u0, v1, shift) * (1 - fu) + big(u1, v1, shift) * fu;
+          const double expected = top * (1 - fv) + bottom * fv;
+          const double got = (out[static_cast<std::size_t>(y * w + x)] >> shift) & 0xFF;
+          ASSERT_NEAR(got, expected, 3.0) << w << "x" << h << " at " << x << "," << y;
+        }
+      }
+  }
+}
+
+}  // namespace
+}  // namespace krav
