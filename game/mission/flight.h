@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "game/mission/scene_geometry.h"
 #include "game/startup/next.h"
 
 namespace krav {
@@ -18,18 +19,6 @@ struct DirtyRect {
   float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-// The one zone of the scene being flown: the zoom-in zone of an orbit scene,
-// the landing pad of a landing scene.
-struct TargetZone {
-  float left = 0, right = 0, y = 0;
-};
-
-// A landing site: its outline, drawn from its absolute start point, and its
-// pad's x range and height.
-struct LandingSite {
-  std::string_view outline;
-  float left, right, y;
-};
 
 struct Asteroid {
   float x = 0, y = 0, vx = 0, vy = 0;
@@ -64,10 +53,7 @@ struct FlightState {
 };
 
 // ---- Sites, zones, briefing and the site gauge --------------------------------
-// Rows 1 to 5 are the surface scene's sites, 6 to 10 the underground scene's.
-extern const std::array<LandingSite, 10> kLandingSites;
-// Left orbit scene (leads to the surface), right orbit scene (to the underground).
-extern const std::array<TargetZone, 2> kZoomInZones;
+// (The sites and zones themselves are in scene_geometry.h.)
 void showMissionBriefing(Krav& k);
 void drawSiteGauge(Krav& k);
 // The space bar in an orbit scene: its tune, the next chosenSite (5 wraps to

@@ -12,19 +12,7 @@ namespace krav {
 
 namespace {
 
-// Each terrain begins in colour 15 with a blind move to its absolute start.
-constexpr std::string_view kSurfaceTerrain = "C15BM0,190R20D40";
-constexpr std::string_view kLeftOrbitTerrain =
-    "C15Bm0,31M+5,+2F3M-1,+3F3M+6,+5M+1,+3M-1,+11M+2,+4M+6,+5D4M+2,+7M+3,+4M+5,+6R3M+4,+5D5M+3,+6M+2,+1M-2,+9M+5,"
-    "+7M+1,+6M+7,+4M+9,+12M+10,+13M+11,-1M+6,+18R152M+2,-6M-4,-10M+10,-8R18E10R12R26";
-constexpr std::string_view kRightOrbitTerrain =
-    "C15Bm0,142M+79,+2M+60,+28D20R142U16M+6,-12M-5,-17M+5,-6M-1,-19M+4,-15M+1,-8M-8,-16U26M+13,-15M+12,-9M+11,-2";
-// The cave: one string joined from its two halves.
-constexpr std::string_view kUndergroundTerrain =
-    "C15Bm16,0M+1,+29M-2,+20M+4,+19M+12,+5F6R9M+5,+3R26M+12,+2M+5,+1M-1,+6M-7,+4M-47,+7M-22,+10M-4,+33M+68,+5M+30,+1F7"
-    "M+5,+16R49M+3,-15M+38,-13M+5,+7M+8,+2M+17,+12R45M+7,-12M-2,-13M-10,-12M-11,-6M-7,-6M-2,-8M-6,-10M+8,-14M+10,"
-    "-12U11M+17,-23U8M+9,-10U22";
-static_assert(kUndergroundTerrain.size() == 247);
+
 
 constexpr int kTerrainColour = 15, kSiteColour = 12, kFreeColour = 0;
 constexpr int kCollisionPage = 2;

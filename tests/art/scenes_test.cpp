@@ -7,38 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "game/mission/scene_geometry.h"
 #include "tests/art/art_support.h"
 
 namespace krav::test {
 namespace {
 
 // The terrain strings and landing sites as the game draws them.
-constexpr const char* kLeftOrbit =
-    "C15Bm0,31M+5,+2F3M-1,+3F3M+6,+5M+1,+3M-1,+11M+2,+4M+6,+5D4M+2,+7M+3,+4M+5,+6R3M+4,+5D5M+3,+6M+2,+1M-2,+9M+5,"
-    "+7M+1,+6M+7,+4M+9,+12M+10,+13M+11,-1M+6,+18R152M+2,-6M-4,-10M+10,-8R18E10R12R26";
-constexpr const char* kRightOrbit =
-    "C15Bm0,142M+79,+2M+60,+28D20R142U16M+6,-12M-5,-17M+5,-6M-1,-19M+4,-15M+1,-8M-8,-16U26M+13,-15M+12,-9M+11,-2";
-constexpr const char* kUnderground =
-    "C15Bm16,0M+1,+29M-2,+20M+4,+19M+12,+5F6R9M+5,+3R26M+12,+2M+5,+1M-1,+6M-7,+4M-47,+7M-22,+10M-4,+33M+68,+5M+30,"
-    "+1F7M+5,+16R49M+3,-15M+38,-13M+5,+7M+8,+2M+17,+12R45M+7,-12M-2,-13M-10,-12M-11,-6M-7,-6M-2,-8M-6,-10M+8,-14M+10,"
-    "-12U11M+17,-23U8M+9,-10U22";
-
-struct Site {
-  const char* outline;
-  int left, right, y;
-};
-constexpr Site kSites[10] = {
-    {"Bm153,168F3M+10,+2M+7,+1M+13,-1M+3,-1M+3,-4M-3,-2L4M-18,-3L4M-5,+2M-4,+1M-1,+2", 153, 192, 168},
-    {"Bm63,150F3M+6,+1M+9,+1M+6,-1M+8,-3M+2,-1M-2,-3M-7,-1M-5,-1M-2,-1M-9,+1M-5,+1M-3,+2M-1,+2", 63, 97, 150},
-    {"Bm261,147M+3,+2M+5,+1R14M+3,-1M+5,-2M-4,-2M-5,-1L17M-4,+3", 261, 291, 147},
-    {"Bm200,135M+4,+2M+8,+1M+8,-1M+4,-2M-4,-2M-4,-2L5GL8M-2,+3", 200, 224, 135},
-    {"Bm103,122F2M+8,-1M+2,+1M+4,-1M+3,-1M-2,-3M-7,-1M-8,+1M-2,+3", 103, 122, 121},
-    {"Bm248,163M+1,+3M+8,+2R24M+4,-2M+2,-3H3M-6,-1M-8,-1M-11,+1M-9,+2M-2,+1D", 248, 287, 163},
-    {"Bm37,147M+2,+3M+3,+1R24M+2,-1E3M-3,-2M-10,-1M-4,-1M-12,+2L3G2", 37, 71, 147},
-    {"Bm134,171M+2,+3M+12,+2M+13,-2M+2,-3M-3,-1M-5,-1M-8,-1L8M-4,+1M-1,+2", 134, 163, 171},
-    {"Bm163,137F3M+6,+1R12M+3,-4M-3,-2M-5,-1L8M-4,+1M-4,+2", 163, 187, 137},
-    {"Bm57,80M+4,+2R12RE2H2M-4,-1M-3,+1L8G2", 57, 76, 81},
-};
+constexpr std::string_view kLeftOrbit = kLeftOrbitTerrain;
+constexpr std::string_view kRightOrbit = kRightOrbitTerrain;
+constexpr std::string_view kUnderground = kUndergroundTerrain;
+using Site = LandingSite;
+constexpr const std::array<LandingSite, 10>& kSites = kLandingSites;
 
 // Whether (x, y) is part of what the player sees of a scene: everything above
 // the panel, and the strip x 80 to 299, y 160 to 179.
@@ -54,7 +34,7 @@ class ScenePictures : public ::testing::Test {
   }
   // Page 2 as the game builds it: the string drawn, the page filled from
   // (0, 199) bounded by colour 15.
-  void collisionPage(const char* terrain) {
+  void collisionPage(std::string_view terrain) {
     w.p.selectPages(2, 0);
     w.p.clearPage();
     w.p.drawPath(terrain);
@@ -64,7 +44,7 @@ class ScenePictures : public ::testing::Test {
   void outlineBox(const Site& s, int& x1, int& y1, int& x2, int& y2) {
     w.p.selectPages(7, 0);
     w.p.clearPage();
-    w.p.drawPath(std::string("C12") + s.outline);
+    w.p.drawPath(std::string("C12") + std::string(s.outline));
     x1 = 320, y1 = 200, x2 = -1, y2 = -1;
     for (int y = 0; y < 200; ++y)
       for (int x = 0; x < 320; ++x)
@@ -79,7 +59,7 @@ TEST_F(ScenePictures, GroundIsPaintedExactlyUnderEachTerrainString) {
   struct Case {
     const char* name;
     int page;
-    const char* terrain;
+    std::string_view terrain;
     bool sitesInCave;
   } cases[] = {{"left orbit", 4, kLeftOrbit, false},
                {"right orbit", 5, kRightOrbit, false},
@@ -147,7 +127,7 @@ TEST_F(ScenePictures, EveryLandingSiteIsRockUnderItsPadWithRoomAboveItUndergroun
     // site's own top inside its outline.
     w.p.selectPages(7, 0);
     w.p.clearPage();
-    w.p.drawPath(std::string("C12") + s.outline);
+    w.p.drawPath(std::string("C12") + std::string(s.outline));
     w.p.floodFill(s.left + 10, s.y, 12, 12);
     for (int y = s.y - 15; y < s.y; ++y)
       for (int x = s.left; x <= s.right; ++x)
