@@ -8,25 +8,15 @@
 #include <fstream>
 
 #include "tests/game/game_world.h"
+#include "tests/support/child_process.h"
 
 namespace krav {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string shellQuoted(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
+using test::linesOf;
+using test::shellQuoted;
 
 // The game's data in `dir` of a world; the tool's files in its subfolder out/.
 struct KravRun : test::GameWorld {

@@ -35,6 +35,19 @@ std::string firstLetters(const RecordsTable& table) {
   return letters;
 }
 
+// The file after ZE's line (mission 3, gravity 2, 1500 points) is sorted in
+// below ANA's equal points: byte for byte, CR LF.
+constexpr const char* kTableWithZe =
+    "ANA--------  3     6      1500\r\n"
+    "ZE---------  3     4      1500\r\n"
+    "BETO-------  2     4       900\r\n"
+    "CARLA------  2     4       500\r\n"
+    "DUDA-------  1     2       400\r\n"
+    "EVA--------  1     2       300\r\n"
+    "FABIO------  1     2       200\r\n"
+    "GIL--------  1     2       100\r\n"
+    "HELIO------  1     2        50\r\n";
+
 TEST(RecordsEntry, TheNewLineStandsInItsFixedColumns) {
   const struct {
     std::string_view name;
@@ -92,16 +105,7 @@ TEST(RecordsEntry, TheFileIsRewrittenByteForByteAndReadsBackAsWritten) {
   sortRecords(w.k.records);
   writeRecordsTable(w.k);
   EXPECT_FALSE(w.p.fileOpen());
-  EXPECT_EQ(w.read("KRAV.REC"),
-            "ANA--------  3     6      1500\r\n"
-            "ZE---------  3     4      1500\r\n"
-            "BETO-------  2     4       900\r\n"
-            "CARLA------  2     4       500\r\n"
-            "DUDA-------  1     2       400\r\n"
-            "EVA--------  1     2       300\r\n"
-            "FABIO------  1     2       200\r\n"
-            "GIL--------  1     2       100\r\n"
-            "HELIO------  1     2        50\r\n");
+  EXPECT_EQ(w.read("KRAV.REC"), kTableWithZe);
   const RecordsTable written = w.k.records;
   loadRecordsTable(w.k);
   EXPECT_EQ(w.k.records, written);
@@ -268,16 +272,7 @@ TEST(RecordsEntry, AGameWithANewRecordTakesTheNameAndRewritesTheFile) {
   EXPECT_TRUE(nameShown) << "the typed name in c14";
   EXPECT_EQ(w.k.attractIndex, 0) << "the attract cycle starts again at the title";
 
-  EXPECT_EQ(w.read("KRAV.REC"),
-            "ANA--------  3     6      1500\r\n"
-            "ZE---------  3     4      1500\r\n"
-            "BETO-------  2     4       900\r\n"
-            "CARLA------  2     4       500\r\n"
-            "DUDA-------  1     2       400\r\n"
-            "EVA--------  1     2       300\r\n"
-            "FABIO------  1     2       200\r\n"
-            "GIL--------  1     2       100\r\n"
-            "HELIO------  1     2        50\r\n");
+  EXPECT_EQ(w.read("KRAV.REC"), kTableWithZe);
   EXPECT_EQ(w.k.records[1], "ZE---------  3     4      1500");
   EXPECT_TRUE(test::sameRect(w.p.page(0), w.p.page(3), 80, 40, 239, 120)) << "the panel closed onto the scene";
   EXPECT_TRUE(test::sameRect(w.p.page(1), w.p.page(3), 80, 40, 239, 120));

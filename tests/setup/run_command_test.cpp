@@ -11,35 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/world.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string shellQuoted(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-    lines.push_back(text.substr(start, end - start));
-  return lines;
-}
+using krav::test::linesOf;
+using krav::test::readFile;
+using krav::test::ToolRun;
 
 struct RunCommand : ::testing::Test {
   fs::path dir = krav::test::freshFolder();
@@ -48,12 +29,9 @@ struct RunCommand : ::testing::Test {
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(at(name), std::ios::binary) << text;
   }
-  ToolRun run(const std::vector<std::string>& args) const {
-    std::string command = shellQuoted(KRAVTOOL_PATH) + " run";
-    for (const auto& a : args) command += " " + shellQuoted(a);
-    command += " >" + shellQuoted(at("stdout").string()) + " 2>" + shellQuoted(at("stderr").string()) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, readFile(at("stdout")), readFile(at("stderr"))};
+  ToolRun run(std::vector<std::string> args) const {
+    args.insert(args.begin(), "run");
+    return krav::test::runProgram(KRAVTOOL_PATH, args, dir);
   }
 };
 

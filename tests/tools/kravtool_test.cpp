@@ -11,27 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tools/kravtool/image_io.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string shellQuoted(const std::string& s) {
-  std::string q = "'";
-  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using krav::test::readFile;
+using krav::test::ToolRun;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -49,15 +37,7 @@ class KravtoolTest : public ::testing::Test {
   fs::path at(const std::string& name) const { return dir_ / name; }
 
   ToolRun kravtool(const std::vector<std::string>& args) const {
-    std::string command = shellQuoted(KRAVTOOL_PATH);
-    for (const auto& a : args) command += " " + shellQuoted(a);
-    command += " >" + shellQuoted(at("stdout").string()) + " 2>" + shellQuoted(at("stderr").string());
-    const int raw = std::system(command.c_str());
-    ToolRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = readFile(at("stdout"));
-    run.err = readFile(at("stderr"));
-    return run;
+    return krav::test::runProgram(KRAVTOOL_PATH, args, dir_);
   }
 
   fs::path dir_;
