@@ -230,12 +230,16 @@ void BM_StartGameProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_StartGameProgram)->Unit(benchmark::kMillisecond);
 
-// Page 0 presented in the SDL window: converted to window pixels, uploaded,
-// enlarged and shown. The window is 320 x 240 times the argument.
+// Page 0 presented in the SDL window: converted to window pixels, enlarged
+// and shown. The window is 320 x 240 times the first argument. The second
+// says what changed since the last frame: 0, what a flight step changes (the
+// craft's 24 x 24 rectangle moved by a pixel and a gauge's digit); 1, every
+// pixel (a new picture).
 void BM_PresentPageZero(benchmark::State& state) {
   SdlHostOptions options;
   options.scale = static_cast<int>(state.range(0));
   options.mute = true;
+  const bool whole = state.range(1) != 0;
   std::optional<SdlHost> host;
   try {
     host.emplace("VORTANEL bench", options);
@@ -243,14 +247,29 @@ void BM_PresentPageZero(benchmark::State& state) {
     state.SkipWithError(e.what());
     return;
   }
-  Page page;
-  for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 16);
-  for (auto _ : state) {
-    host->present(Frame{page.data(), 1});
-    page[0] ^= 1;  // a new frame each time
+  Page pages[2];
+  for (std::size_t i = 0; i < kPagePixels; ++i) {
+    pages[0][i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 16);
+    pages[1][i] = static_cast<std::uint8_t>(pages[0][i] ^ 9);
   }
+  host->present(Frame{pages[0].data(), 1});
+  int step = 0;
+  for (auto _ : state) {
+    Page& page = pages[whole ? step % 2 : 0];
+    if (!whole) {
+      const int x = 100 + step % 40, y = 80;
+      for (int row = y; row < y + 24; ++row)
+        for (int col = x - 1; col < x + 24; ++col)
+          page[static_cast<std::size_t>(row * kScreenWidth + col)] = col == x - 1 ? 0 : 15;
+      page[static_cast<std::size_t>(195 * kScreenWidth + 30 + step % 6)] ^= 3;
+    }
+    host->present(Frame{page.data(), 1});
+    ++step;
+  }
+  state.SetLabel(whole ? "every pixel changed" : "a flight step's changes");
 }
-BENCHMARK(BM_PresentPageZero)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentPageZero)->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({1, 1})->Args({2, 1})->Args({3, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The host's part of presenting that does not depend on the graphics driver:
 // page 0 turned into window pixels straight into the locked streaming

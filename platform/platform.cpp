@@ -15,12 +15,15 @@ const std::array<std::uint32_t, 16> kPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch) {
+void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, int firstRow, int rowCount) {
   std::array<std::uint32_t, 16> shown{};
   for (std::size_t i = 0; i < shown.size(); ++i)
     shown[i] = 0xFF000000u | kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColour & 15) : i];
-  const std::uint8_t* in = frame.pixels;
-  for (int y = 0; y < kScreenHeight; ++y, out += pitch, in += kScreenWidth)
+  const int first = std::clamp(firstRow, 0, kScreenHeight);
+  const int end = std::clamp(first + std::max(rowCount, 0), first, kScreenHeight);
+  const std::uint8_t* in = frame.pixels + static_cast<std::size_t>(first) * kScreenWidth;
+  out += static_cast<std::size_t>(first) * pitch;
+  for (int y = first; y < end; ++y, out += pitch, in += kScreenWidth)
     for (int x = 0; x < kScreenWidth; ++x) out[x] = shown[in[x] & 15];
 }
 

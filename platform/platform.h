@@ -35,8 +35,11 @@ extern const std::array<std::uint32_t, 16> kPalette;
 struct Frame;
 // Page 0 as it is seen: each colour number through the palette, colour 0 in
 // the screen background colour, as 0xAARRGGBB with full alpha; `pitch` is
-// the distance between rows of `out` in pixels.
-void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch);
+// the distance between rows of `out` in pixels. Only the rows from
+// `firstRow` on, `rowCount` of them, are converted (`out` still points at
+// row 0), so a window can refresh just the rows that changed.
+void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, int firstRow = 0,
+                   int rowCount = kScreenHeight);
 
 struct PlatformOptions {
   // Folder in which data files are looked up (the programs' current directory).

@@ -5,6 +5,9 @@
 
 #include <SDL.h>
 #include <png.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -142,6 +145,30 @@ int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH) {
   return std::min(k, limit);
 }
 
+int changedBands(const std::uint8_t* before, const std::uint8_t* after, ViewRect* bands, int maxBands) {
+  // Up to this many unchanged rows between two changed ones cost less to
+  // scale again than a separate rectangle costs the window system.
+  constexpr int kJoinGap = 4;
+  if (maxBands <= 0) return 0;
+  int n = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::uint8_t* a = before + static_cast<std::size_t>(y) * kScreenWidth;
+    const std::uint8_t* b = after + static_cast<std::size_t>(y) * kScreenWidth;
+    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
+    int x0 = 0, x1 = kScreenWidth;
+    while (a[x0] == b[x0]) ++x0;
+    while (a[x1 - 1] == b[x1 - 1]) --x1;
+    ViewRect* last = n > 0 ? &bands[n - 1] : nullptr;
+    if (last != nullptr && (y - (last->y + last->h) <= kJoinGap || n == maxBands)) {
+      const int left = std::min(last->x, x0), right = std::max(last->x + last->w, x1);
+      *last = {left, last->y, right - left, y + 1 - last->y};
+    } else {
+      bands[n++] = {x0, y, x1 - x0, 1};
+    }
+  }
+  return n;
+}
+
 std::string screenshotName(const LocalDateTime& t) {
   char name[64];
   std::snprintf(name, sizeof name, "krav-%04d%02d%02d-%02d%02d%02d.png", t.year, t.month, t.day, t.hour,
@@ -191,13 +218,13 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   // Without a graphics device OpenGL is a software rasteriser, which costs
-  // several times the CPU and the memory of SDL's own software renderer for
-  // the same picture; take that one then, unless the user chose a renderer.
+  // several times the CPU and the memory of drawing the picture ourselves;
+  // the host then draws into the window's own surface, as it does whenever
+  // the software renderer is asked for.
   std::error_code noDevice;
-  if (!std::filesystem::exists("/dev/dri", noDevice) && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  }
+  const char* renderDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  surfaceMode_ = renderDriver != nullptr ? SDL_strcasecmp(renderDriver, "software") == 0
+                                         : !std::filesystem::exists("/dev/dri", noDevice);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
   videoInit_ = true;
@@ -217,27 +244,37 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kShownHeight);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
-  // Prefer a vsync'd accelerated renderer; the software one is always there.
-  const Uint32 rendererFlags[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_PRESENTVSYNC,
-                                  SDL_RENDERER_SOFTWARE, 0};
-  for (const Uint32 f : rendererFlags) {
-    renderer_ = SDL_CreateRenderer(window_, -1, f);
-    if (renderer_ != nullptr) break;
+  // Prefer a vsync'd accelerated renderer. A renderer that draws in software
+  // gives way to the window's surface, which does the same work with less.
+  if (!surfaceMode_) {
+    const Uint32 rendererFlags[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_ACCELERATED};
+    for (const Uint32 f : rendererFlags) {
+      renderer_ = SDL_CreateRenderer(window_, -1, f);
+      if (renderer_ != nullptr) break;
+    }
+    SDL_RendererInfo info;
+    if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+        (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
+      // Every renderer takes the two steps: a single nearest-neighbour
+      // stretch would make rows of uneven height.
+      targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+      if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
+      if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
+    } else {
+      if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      surfaceMode_ = true;
+    }
   }
-  if (renderer_ == nullptr) {
-    const std::string why = SDL_GetError();
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    throw std::runtime_error("cannot draw in the window: " + why);
-  }
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-    // Every renderer, SDL's software one included, takes the two steps: a
-    // single nearest-neighbour stretch would make rows of uneven height.
-    targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-    softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
-    if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
+  if (surfaceMode_) {
+    // The window system's own image of the window, not one kept by a renderer.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    if (SDL_GetWindowSurface(window_) == nullptr) {
+      const std::string why = SDL_GetError();
+      SDL_DestroyWindow(window_);
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      throw std::runtime_error("cannot draw in the window: " + why);
+    }
   }
   SDL_DisplayMode mode;
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
@@ -247,7 +284,7 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   try {
     createTextures();
   } catch (...) {
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw;
@@ -268,6 +305,10 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::createTextures() {
+  if (surfaceMode_) {
+    uploadFrame();
+    return;
+  }
   frameTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                     kScreenHeight);
   if (frameTexture_ == nullptr) throw std::runtime_error(std::string("cannot make the screen texture: ") + SDL_GetError());
@@ -279,9 +320,9 @@ void SdlHost::createTextures() {
 void SdlHost::destroyTextures() {
   if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
   if (frameTexture_ != nullptr) SDL_DestroyTexture(frameTexture_);
-  if (viewTexture_ != nullptr) SDL_DestroyTexture(viewTexture_);
-  upscaled_ = frameTexture_ = viewTexture_ = nullptr;
+  upscaled_ = frameTexture_ = nullptr;
   scaler_.resize(0, 0, 0);
+  surfaceView_ = {};
   upscaledFactor_ = 0;
 }
 
@@ -311,6 +352,30 @@ inline std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   const std::uint32_t g = (((a & 0x00FF00u) * v + (b & 0x00FF00u) * w) >> 8) & 0x00FF00u;
   return 0xFF000000u | rb | g;
 }
+
+// Two rows mixed as `mix` does, four pixels at a time where the processor
+// can: each channel widened to 16 bits, where a * (256 - w) + b * w still fits.
+void mixRow(const std::uint32_t* a, const std::uint32_t* b, std::uint32_t* out, std::size_t n, std::uint32_t w) {
+  std::size_t x = 0;
+#if defined(__SSE2__)
+  const __m128i keep = _mm_set1_epi16(static_cast<short>(256 - w));
+  const __m128i take = _mm_set1_epi16(static_cast<short>(w));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= n; x += 4) {
+    const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+    const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+    const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), keep),
+                                                    _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), take)),
+                                      8);
+    const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), keep),
+                                                    _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), take)),
+                                      8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(lo, hi), alpha));
+  }
+#endif
+  for (; x < n; ++x) out[x] = mix(a[x], b[x], w);
+}
 }  // namespace
 
 // Where the linear step samples the k-times picture for each of `to` pixels,
@@ -338,35 +403,86 @@ void SharpScaler::resize(int w, int h, int k) {
   k_ = std::max(k, 1);
   columns_ = taps(kScreenWidth, w_, k_);
   rows_ = taps(kScreenHeight, h_, k_);
+  nearest_.resize(columns_.size());
+  blended_.clear();
+  for (std::size_t x = 0; x < columns_.size(); ++x) {
+    nearest_[x] = columns_[x].first;
+    if (columns_[x].weight != 0) blended_.push_back(static_cast<int>(x));
+  }
   widened_.assign(static_cast<std::size_t>(w_) * kScreenHeight, 0);
 }
 
+std::pair<int, int> SharpScaler::reach(const std::vector<Tap>& taps, int from, int to) {
+  // Both picture pixels of a tap only grow along the output.
+  const auto first = std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.second < from; });
+  const auto end = std::partition_point(first, taps.end(), [&](const Tap& t) { return t.first < to; });
+  return {static_cast<int>(first - taps.begin()), static_cast<int>(end - taps.begin())};
+}
+
 void SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch) {
+  scale(picture, out, pitch, ViewRect{0, 0, kScreenWidth, kScreenHeight});
+}
+
+ViewRect SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch, ViewRect part) {
+  const int px0 = std::clamp(part.x, 0, kScreenWidth), px1 = std::clamp(part.x + part.w, px0, kScreenWidth);
+  const int py0 = std::clamp(part.y, 0, kScreenHeight), py1 = std::clamp(part.y + part.h, py0, kScreenHeight);
+  if (px0 == px1 || py0 == py1 || w_ == 0 || h_ == 0) return {};
+  const auto [x0, x1] = reach(columns_, px0, px1);
+  const auto [y0, y1] = reach(rows_, py0, py1);
   const auto w = static_cast<std::size_t>(w_);
-  for (int y = 0; y < kScreenHeight; ++y) {
+  // The changed rows, widened where they changed: every column from its
+  // first picture column, then the few that mix two.
+  const auto blendsFrom = std::lower_bound(blended_.begin(), blended_.end(), x0);
+  const auto blendsTo = std::lower_bound(blendsFrom, blended_.end(), x1);
+  for (int y = py0; y < py1; ++y) {
     const std::uint32_t* in = picture + static_cast<std::size_t>(y) * kScreenWidth;
     std::uint32_t* row = widened_.data() + static_cast<std::size_t>(y) * w;
-    for (std::size_t x = 0; x < w; ++x) {
-      const Tap& t = columns_[x];
-      row[x] = t.weight == 0 ? in[t.first] : mix(in[t.first], in[t.second], static_cast<std::uint32_t>(t.weight));
+    for (int x = x0; x < x1; ++x) row[x] = in[nearest_[static_cast<std::size_t>(x)]];
+    for (auto b = blendsFrom; b != blendsTo; ++b) {
+      const Tap& t = columns_[static_cast<std::size_t>(*b)];
+      row[*b] = mix(in[t.first], in[t.second], static_cast<std::uint32_t>(t.weight));
     }
   }
-  for (int y = 0; y < h_; ++y, out += pitch) {
+  // Every output row that takes from them, over the same columns.
+  const auto span = static_cast<std::size_t>(x1 - x0);
+  out += static_cast<std::size_t>(y0) * pitch + static_cast<std::size_t>(x0);
+  for (int y = y0; y < y1; ++y, out += pitch) {
     const Tap& t = rows_[static_cast<std::size_t>(y)];
-    const std::uint32_t* a = widened_.data() + static_cast<std::size_t>(t.first) * w;
+    const std::uint32_t* a = widened_.data() + static_cast<std::size_t>(t.first) * w + x0;
     if (t.weight == 0) {
-      std::copy(a, a + w, out);
+      std::copy(a, a + span, out);
     } else {
-      const std::uint32_t* b = widened_.data() + static_cast<std::size_t>(t.second) * w;
-      for (std::size_t x = 0; x < w; ++x) out[x] = mix(a[x], b[x], static_cast<std::uint32_t>(t.weight));
+      const std::uint32_t* b = widened_.data() + static_cast<std::size_t>(t.second) * w + x0;
+      mixRow(a, b, out, span, static_cast<std::uint32_t>(t.weight));
     }
   }
+  return {x0, y0, x1 - x0, y1 - y0};
 }
 
 // ---- Showing page 0 ---------------------------------------------------------------
 
 void SdlHost::present(const Frame& frame) {
   if (frame.pixels == nullptr) return;
+  if (surfaceMode_) {
+    constexpr int kMaxBands = 8;
+    ViewRect bands[kMaxBands];
+    const bool whole = !haveFrame_ || frame.backgroundColour != lastBackground_;
+    const int count = whole ? 0 : changedBands(lastPixels_.data(), frame.pixels, bands, kMaxBands);
+    if (!whole && count == 0 && !needsRedraw_) return;  // the window shows it already
+    std::memcpy(lastPixels_.data(), frame.pixels, kPagePixels);
+    lastBackground_ = frame.backgroundColour;
+    haveFrame_ = true;
+    if (whole) {
+      uploadFrame();
+    } else {
+      for (int i = 0; i < count; ++i)
+        frameToPixels(frame, framePixels_.data(), kScreenWidth, bands[i].y, bands[i].h);
+    }
+    needsRedraw_ = needsRedraw_ || whole;
+    if (needsRedraw_) redraw();
+    else drawToSurface(bands, count);
+    return;
+  }
   std::memcpy(lastPixels_.data(), frame.pixels, kPagePixels);
   lastBackground_ = frame.backgroundColour;
   haveFrame_ = true;
@@ -375,7 +491,7 @@ void SdlHost::present(const Frame& frame) {
 }
 
 void SdlHost::uploadFrame() {
-  if (softwareRenderer_) {
+  if (surfaceMode_) {
     if (haveFrame_) frameToPixels(Frame{lastPixels_.data(), lastBackground_}, framePixels_.data(), kScreenWidth);
     else std::fill(framePixels_.begin(), framePixels_.end(), 0xFF000000u);
     return;
@@ -394,6 +510,72 @@ void SdlHost::uploadFrame() {
   SDL_UnlockTexture(frameTexture_);
 }
 
+void SdlHost::drawToSurface(const ViewRect* parts, int count) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  const ViewRect v = computeViewport(surface->w, surface->h);
+  const int k = upscaleFactor(v.w, v.h, 1 << 16, 1 << 16);
+  const bool whole = parts == nullptr || v != surfaceView_ || scaler_.width() != v.w || scaler_.height() != v.h ||
+                     scaler_.factor() != k;
+  if (v.w <= 0 || v.h <= 0) return;
+  if (whole) {
+    scaler_.resize(v.w, v.h, k);
+    surfaceView_ = v;
+  }
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  // Window pixels in 32-bit RGB take the scaled picture directly; any other
+  // format gets it converted from a buffer of the view's size.
+  const Uint32 format = surface->format->format;
+  const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+  std::uint32_t* out = nullptr;
+  std::size_t pitch = 0;
+  if (direct) {
+    out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                           static_cast<std::size_t>(v.y) * static_cast<std::size_t>(surface->pitch)) +
+          v.x;
+    pitch = static_cast<std::size_t>(surface->pitch) / sizeof(std::uint32_t);
+  } else {
+    viewPixels_.resize(static_cast<std::size_t>(v.w) * static_cast<std::size_t>(v.h));
+    out = viewPixels_.data();
+    pitch = static_cast<std::size_t>(v.w);
+  }
+  constexpr int kMaxRects = 8;
+  SDL_Rect rects[kMaxRects];
+  int n = 0;
+  if (whole) {
+    rects[n++] = {v.x, v.y, v.w, v.h};
+    scaler_.scale(framePixels_.data(), out, pitch);
+  } else {
+    for (int i = 0; i < count && n < kMaxRects; ++i) {
+      const ViewRect r = scaler_.scale(framePixels_.data(), out, pitch, parts[i]);
+      if (r.w > 0 && r.h > 0) rects[n++] = {v.x + r.x, v.y + r.y, r.w, r.h};
+    }
+  }
+  if (!direct) {
+    for (int i = 0; i < n; ++i) {
+      const SDL_Rect& r = rects[i];
+      const int bpp = surface->format->BytesPerPixel;
+      SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_ARGB8888,
+                        out + static_cast<std::size_t>(r.y - v.y) * pitch + static_cast<std::size_t>(r.x - v.x),
+                        static_cast<int>(pitch * sizeof(std::uint32_t)), format,
+                        static_cast<std::uint8_t*>(surface->pixels) + r.y * surface->pitch + r.x * bpp,
+                        surface->pitch);
+    }
+  }
+  if (whole) {
+    // The bars beside or above and below the picture.
+    const SDL_Rect bars[] = {{0, 0, surface->w, v.y},
+                             {0, v.y + v.h, surface->w, surface->h - v.y - v.h},
+                             {0, v.y, v.x, v.h},
+                             {v.x + v.w, v.y, surface->w - v.x - v.w, v.h}};
+    for (const SDL_Rect& bar : bars)
+      if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole) SDL_UpdateWindowSurface(window_);
+  else if (n > 0) SDL_UpdateWindowSurfaceRects(window_, rects, n);
+}
+
 // The picture is first enlarged k times with nearest-neighbour into a render
 // target, so every pixel becomes a sharp k x k block; one smooth step then
 // brings it to the 4:3 rectangle. As that step only shrinks a little, each
@@ -407,25 +589,6 @@ void SdlHost::drawFrame() {
   SDL_RenderClear(renderer_);
   if (v.w <= 0 || v.h <= 0) return;
   const SDL_Rect dst{v.x, v.y, v.w, v.h};
-
-  if (softwareRenderer_) {
-    const int k = upscaleFactor(v.w, v.h, 1 << 16, 1 << 16);
-    if (scaler_.width() != v.w || scaler_.height() != v.h || scaler_.factor() != k || viewTexture_ == nullptr) {
-      if (viewTexture_ != nullptr) SDL_DestroyTexture(viewTexture_);
-      viewTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, v.w, v.h);
-      if (viewTexture_ != nullptr) SDL_SetTextureBlendMode(viewTexture_, SDL_BLENDMODE_NONE);
-      scaler_.resize(v.w, v.h, k);
-    }
-    void* data = nullptr;
-    int pitch = 0;
-    if (viewTexture_ != nullptr && SDL_LockTexture(viewTexture_, nullptr, &data, &pitch) == 0) {
-      scaler_.scale(framePixels_.data(), static_cast<std::uint32_t*>(data),
-                    static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
-      SDL_UnlockTexture(viewTexture_);
-      SDL_RenderCopy(renderer_, viewTexture_, nullptr, &dst);
-    }
-    return;
-  }
 
   if (targetsSupported_) {
     const int k = upscaleFactor(v.w, v.h, maxTextureW_, maxTextureH_);
@@ -452,13 +615,35 @@ void SdlHost::drawFrame() {
 
 void SdlHost::redraw() {
   needsRedraw_ = false;
+  if (surfaceMode_) {
+    drawToSurface(nullptr, 0);
+    return;
+  }
   drawFrame();
   SDL_RenderPresent(renderer_);
 }
 
 std::vector<std::uint32_t> SdlHost::readBackWindow(int& w, int& h) {
-  drawFrame();
   w = h = 0;
+  if (surfaceMode_) {
+    // The surface as the presents left it; drawn whole only when it is stale.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return {};
+    if (needsRedraw_ || computeViewport(surface->w, surface->h) != surfaceView_) redraw();
+    surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return {};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(surface->w) * static_cast<std::size_t>(surface->h));
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return {};
+    const int failed = SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels,
+                                         surface->pitch, SDL_PIXELFORMAT_ARGB8888, pixels.data(), surface->w * 4);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (failed != 0) return {};
+    w = surface->w;
+    h = surface->h;
+    for (auto& p : pixels) p &= 0xFFFFFFu;
+    return pixels;
+  }
+  drawFrame();
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) return {};
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) != 0) return {};

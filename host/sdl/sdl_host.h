@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/host.h"
@@ -33,7 +34,7 @@ struct SdlHostOptions {
   static SdlHostOptions fromEnvironment();
 };
 
-// A rectangle in window pixels.
+// A rectangle in window pixels (or, where said, in picture pixels).
 struct ViewRect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const ViewRect&) const = default;
@@ -53,6 +54,13 @@ int chooseWindowScale(int usableW, int usableH);
 // limited to what the renderer's textures can hold.
 int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH);
 
+// The parts of page 0 that differ between two frames, in picture pixels: at
+// most `maxBands` bands of rows from top to bottom, each as wide as the
+// changes in its rows. Rows changed a few apart share a band, and once all
+// bands are taken the last one grows, so every changed pixel is always in a
+// band. Returns the number of bands, 0 when the frames are the same.
+int changedBands(const std::uint8_t* before, const std::uint8_t* after, ViewRect* bands, int maxBands);
+
 // The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.
 std::string screenshotName(const LocalDateTime& t);
 
@@ -66,10 +74,17 @@ bool writeFramePng(const std::string& path, const Frame& frame);
 // hard edges and then brought to w x h with linear filtering. Each pixel mixes
 // at most two neighbouring columns and two neighbouring rows of the picture,
 // so edges stay sharp and all rows come out the same height.
+//
+// It keeps the widened rows between calls, so after a whole scale a later
+// call can refresh only what depends on a changed part of the picture.
 class SharpScaler {
  public:
   void resize(int w, int h, int k);
   void scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch);
+  // Refreshes every output pixel that depends on `part` of the picture (in
+  // picture pixels) and returns the output rectangle it wrote. The rest of
+  // `out` must hold this scaler's output of the picture as it was.
+  ViewRect scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch, ViewRect part);
   int width() const { return w_; }
   int height() const { return h_; }
   int factor() const { return k_; }
@@ -79,8 +94,12 @@ class SharpScaler {
     int first, second, weight;  // weight of `second`, 0 to 256
   };
   static std::vector<Tap> taps(int from, int to, int k);
+  // The outputs [first, end) that sample any of the picture's [from, to).
+  static std::pair<int, int> reach(const std::vector<Tap>& taps, int from, int to);
   int w_ = 0, h_ = 0, k_ = 0;
   std::vector<Tap> columns_, rows_;
+  std::vector<int> nearest_;  // each column's first picture column
+  std::vector<int> blended_;  // the columns that mix two, left to right
   std::vector<std::uint32_t> widened_;  // the picture's rows at width w
 };
 
@@ -113,8 +132,9 @@ class SdlHost final : public Host {
   // The file name of the last screenshot taken (empty when none).
   const std::string& lastScreenshot() const { return lastScreenshot_; }
 
-  // Draws the last frame and reads the window's pixels back (0xRRGGBB, row by
-  // row), for diagnostics and tests; sets w and h to the window's pixel size.
+  // Reads the window's pixels back (0xRRGGBB, row by row), drawing the last
+  // frame first where the window does not hold it yet, for diagnostics and
+  // tests; sets w and h to the window's pixel size.
   std::vector<std::uint32_t> readBackWindow(int& w, int& h);
 
  private:
@@ -140,6 +160,10 @@ class SdlHost final : public Host {
   void uploadFrame();
   void drawFrame();
   void redraw();
+  // Without a renderer: scales the given parts of the picture (all of it
+  // when `parts` is null or the window changed) into the window's surface
+  // and shows just those rectangles.
+  void drawToSurface(const ViewRect* parts, int count);
 
   static void audioCallback(void* self, std::uint8_t* stream, int bytes);
   void renderAudio(float* out, std::size_t count);
@@ -150,11 +174,13 @@ class SdlHost final : public Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* frameTexture_ = nullptr;  // 320 x 200, streaming
   SDL_Texture* upscaled_ = nullptr;      // 320k x 200k render target
-  // With SDL's software renderer the picture is scaled on the CPU in one pass
-  // (SharpScaler) into a texture of the view's size, which is then copied 1:1.
-  bool softwareRenderer_ = false;
-  SDL_Texture* viewTexture_ = nullptr;
+  // Without a graphics device there is no renderer: the picture is scaled on
+  // the CPU in one pass (SharpScaler) straight into the window's surface, and
+  // only the parts that changed are scaled and sent to the window system.
+  bool surfaceMode_ = false;
   SharpScaler scaler_;
+  ViewRect surfaceView_;                  // where the picture was last drawn in the surface
+  std::vector<std::uint32_t> viewPixels_;  // the scaled view, for surfaces not in 32-bit RGB
   std::vector<std::uint32_t> framePixels_ = std::vector<std::uint32_t>(kPagePixels);
   int upscaledFactor_ = 0;
   bool targetsSupported_ = false;

@@ -433,6 +433,38 @@ TEST_F(SdlHostTest, PresentShowsTheFrameWithItsShapeAndColoursLetterboxed) {
   }
 }
 
+// Presents after the first send only what changed. The window must then
+// hold exactly what a whole redraw of the last frame gives, whatever changed:
+// a pixel, a moving block, scattered dots in more rows than there are bands.
+TEST_F(SdlHostTest, PresentingOnlyTheChangesLeavesTheWholePicture) {
+  host_->setWindowSize(1000, 600);
+  deliver();
+  Page page{};
+  for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>((i * 7 + i / 320) % 16);
+  host_->present({page.data(), 1});
+  std::uint32_t seed = 7;
+  for (int step = 0; step < 6; ++step) {
+    page[static_cast<std::size_t>(step * 1001) % page.size()] ^= 5;
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 16; ++x) page[static_cast<std::size_t>((60 + step * 3 + y) * kScreenWidth + 100 + step * 5 + x)] = 14;
+    for (int dot = 0; dot < 30 * (step % 2); ++dot) {
+      seed = seed * 1103515245u + 12345u;
+      page[(seed >> 8) % page.size()] = static_cast<std::uint8_t>(seed >> 28);
+    }
+    host_->present({page.data(), 1});
+    int w = 0, h = 0;
+    const std::vector<std::uint32_t> shown = host_->readBackWindow(w, h);
+    if (shown.empty()) GTEST_SKIP() << "this driver cannot read its pixels back: " << SDL_GetError();
+    host_->setWindowSize(1000, 600);  // the same size: only a whole redraw
+    deliver();
+    int w2 = 0, h2 = 0;
+    const std::vector<std::uint32_t> whole = host_->readBackWindow(w2, h2);
+    ASSERT_EQ(w, w2);
+    ASSERT_EQ(h, h2);
+    ASSERT_TRUE(shown == whole) << "step " << step;
+  }
+}
+
 // The audio device's callback takes the entries as they end; without a
 // device (an audio driver that does not exist) the host takes them in real
 // time itself, so music timing is the same.
@@ -525,6 +557,63 @@ TEST(SharpScaler, EqualsAnEnlargementWithHardEdgesFollowedByOneLinearStep) {
           ASSERT_NEAR(got, expected, 3.0) << w << "x" << h << " at " << x << "," << y;
         }
       }
+  }
+}
+
+TEST(ChangedBands, CoverEveryChangedPixelInFewBands) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, int>> changed;  // x, y
+    int maxBands;
+    std::vector<ViewRect> bands;
+  };
+  const Case cases[] = {
+      {"nothing", {}, 8, {}},
+      {"one pixel", {{5, 7}}, 8, {{5, 7, 1, 1}}},
+      {"the corners", {{0, 0}, {319, 199}}, 8, {{0, 0, 1, 1}, {319, 199, 1, 1}}},
+      {"four unchanged rows between share a band", {{10, 50}, {30, 55}}, 8, {{10, 50, 21, 6}}},
+      {"five do not", {{10, 50}, {30, 56}}, 8, {{10, 50, 1, 1}, {30, 56, 1, 1}}},
+      {"the last band grows when all are taken", {{1, 0}, {2, 10}, {3, 20}}, 2, {{1, 0, 1, 1}, {2, 10, 2, 11}}},
+  };
+  for (const Case& c : cases) {
+    Page before{}, after{};
+    for (const auto& [x, y] : c.changed) after[static_cast<std::size_t>(y * kScreenWidth + x)] = 9;
+    ViewRect bands[8];
+    const int n = changedBands(before.data(), after.data(), bands, c.maxBands);
+    EXPECT_EQ(std::vector<ViewRect>(bands, bands + n), c.bands) << c.what;
+  }
+}
+
+// A scaler that refreshes only the parts that changed must leave the same
+// output as one that scales the new picture whole.
+TEST(SharpScaler, RefreshingTheChangedPartsEqualsScalingTheWholePicture) {
+  for (const auto& [w, h] : {std::pair{640, 480}, std::pair{1000, 750}, std::pair{960, 720}, std::pair{400, 300}}) {
+    const int k = upscaleFactor(w, h, 1 << 16, 1 << 16);
+    std::vector<std::uint32_t> picture = stripedPicture();
+    SharpScaler part, whole;
+    part.resize(w, h, k);
+    whole.resize(w, h, k);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(w * h)), reference(out.size());
+    part.scale(picture.data(), out.data(), static_cast<std::size_t>(w));
+    std::uint32_t seed = 1;
+    for (int round = 0; round < 5; ++round) {
+      Page before{}, after{};
+      for (int blot = 0; blot < 3 + round; ++blot) {
+        seed = seed * 1103515245u + 12345u;
+        const int x0 = static_cast<int>(seed >> 8) % kScreenWidth, y0 = static_cast<int>(seed >> 20) % kScreenHeight;
+        for (int y = y0; y < std::min(y0 + 9, kScreenHeight); ++y)
+          for (int x = x0; x < std::min(x0 + 13, kScreenWidth); ++x) {
+            const auto i = static_cast<std::size_t>(y * kScreenWidth + x);
+            picture[i] = 0xFF000000u | (seed & 0xFFFFFFu);
+            after[i] = 1;
+          }
+      }
+      ViewRect bands[8];
+      const int n = changedBands(before.data(), after.data(), bands, 8);
+      for (int i = 0; i < n; ++i) part.scale(picture.data(), out.data(), static_cast<std::size_t>(w), bands[i]);
+      whole.scale(picture.data(), reference.data(), static_cast<std::size_t>(w));
+      ASSERT_TRUE(out == reference) << w << "x" << h << " round " << round;
+    }
   }
 }
 
