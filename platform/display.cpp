@@ -12,10 +12,6 @@
 namespace krav {
 
 namespace {
-// Pen positions are kept within this range so that every product in the line
-// rule fits comfortably in 64 bits, however far a drawing string wanders.
-constexpr long long kPenLimit = 1 << 24;
-int clampPen(long long v) { return static_cast<int>(std::clamp(v, -kPenLimit, kPenLimit)); }
 __extension__ typedef __int128 Wide;
 // floor(a / b) for a >= 0, b > 0, computed without overflow.
 long long stepsOf(long long minor, long long k, long long major) {

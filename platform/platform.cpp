@@ -4,7 +4,9 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/pacing.h"
 
@@ -15,16 +17,28 @@ const std::array<std::uint32_t, 16> kPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, int firstRow, int rowCount) {
+void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, ScreenRect part) {
+  const int x0 = std::clamp(part.x, 0, kScreenWidth), x1 = std::clamp(part.x + std::max(part.w, 0), x0, kScreenWidth);
+  const int y0 = std::clamp(part.y, 0, kScreenHeight), y1 = std::clamp(part.y + std::max(part.h, 0), y0, kScreenHeight);
+  // Two pixels at a time: the colours of every pair of colour numbers.
   std::array<std::uint32_t, 16> shown{};
   for (std::size_t i = 0; i < shown.size(); ++i)
     shown[i] = 0xFF000000u | kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColour & 15) : i];
-  const int first = std::clamp(firstRow, 0, kScreenHeight);
-  const int end = std::clamp(first + std::max(rowCount, 0), first, kScreenHeight);
-  const std::uint8_t* in = frame.pixels + static_cast<std::size_t>(first) * kScreenWidth;
-  out += static_cast<std::size_t>(first) * pitch;
-  for (int y = first; y < end; ++y, out += pitch, in += kScreenWidth)
-    for (int x = 0; x < kScreenWidth; ++x) out[x] = shown[in[x] & 15];
+  std::array<std::uint64_t, 256> pairs{};
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const std::uint64_t left = shown[i & 15], right = shown[i >> 4];
+    pairs[i] = std::endian::native == std::endian::little ? left | right << 32 : left << 32 | right;
+  }
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* in = frame.pixels + static_cast<std::size_t>(y) * kScreenWidth;
+    std::uint32_t* row = out + static_cast<std::size_t>(y) * pitch;
+    int x = x0;
+    for (; x + 2 <= x1; x += 2) {
+      const std::uint64_t two = pairs[(in[x] & 15u) | (in[x + 1] & 15u) << 4];
+      std::memcpy(row + x, &two, sizeof two);
+    }
+    if (x < x1) row[x] = shown[in[x] & 15];
+  }
 }
 
 const char* failureMessage(Failure failure) {

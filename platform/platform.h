@@ -32,14 +32,19 @@ using Page = std::array<std::uint8_t, kPagePixels>;
 // The standard IBM PC palette, 0xRRGGBB.
 extern const std::array<std::uint32_t, 16> kPalette;
 
+// A part of the screen, in pixels; the whole screen unless given.
+struct ScreenRect {
+  int x = 0, y = 0, w = kScreenWidth, h = kScreenHeight;
+  bool operator==(const ScreenRect&) const = default;
+};
+
 struct Frame;
 // Page 0 as it is seen: each colour number through the palette, colour 0 in
 // the screen background colour, as 0xAARRGGBB with full alpha; `pitch` is
-// the distance between rows of `out` in pixels. Only the rows from
-// `firstRow` on, `rowCount` of them, are converted (`out` still points at
-// row 0), so a window can refresh just the rows that changed.
-void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, int firstRow = 0,
-                   int rowCount = kScreenHeight);
+// the distance between rows of `out` in pixels. Only `part` is converted
+// (`out` still points at the screen's top left corner), so a window can
+// refresh just what changed.
+void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, ScreenRect part = {});
 
 struct PlatformOptions {
   // Folder in which data files are looked up (the programs' current directory).

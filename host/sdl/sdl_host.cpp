@@ -145,23 +145,33 @@ int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH) {
   return std::min(k, limit);
 }
 
-int changedBands(const std::uint8_t* before, const std::uint8_t* after, ViewRect* bands, int maxBands) {
+int changedBands(const std::uint8_t* before, const std::uint8_t* after, ScreenRect* bands, int maxBands) {
   // Up to this many unchanged rows between two changed ones cost less to
   // scale again than a separate rectangle costs the window system.
   constexpr int kJoinGap = 4;
+  constexpr int kWords = kScreenWidth / 8;
   if (maxBands <= 0) return 0;
+  auto word = [](const std::uint8_t* row, int i) {
+    std::uint64_t w;
+    std::memcpy(&w, row + 8 * i, sizeof w);
+    return w;
+  };
   int n = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::uint8_t* a = before + static_cast<std::size_t>(y) * kScreenWidth;
     const std::uint8_t* b = after + static_cast<std::size_t>(y) * kScreenWidth;
-    if (std::memcmp(a, b, kScreenWidth) == 0) continue;
-    int x0 = 0, x1 = kScreenWidth;
+    // Eight pixels at a time to the first and last changed ones.
+    int first = 0, last = kWords - 1;
+    while (first < kWords && word(a, first) == word(b, first)) ++first;
+    if (first == kWords) continue;
+    while (word(a, last) == word(b, last)) --last;
+    int x0 = 8 * first, x1 = 8 * last + 8;
     while (a[x0] == b[x0]) ++x0;
     while (a[x1 - 1] == b[x1 - 1]) --x1;
-    ViewRect* last = n > 0 ? &bands[n - 1] : nullptr;
-    if (last != nullptr && (y - (last->y + last->h) <= kJoinGap || n == maxBands)) {
-      const int left = std::min(last->x, x0), right = std::max(last->x + last->w, x1);
-      *last = {left, last->y, right - left, y + 1 - last->y};
+    ScreenRect* band = n > 0 ? &bands[n - 1] : nullptr;
+    if (band != nullptr && (y - (band->y + band->h) <= kJoinGap || n == maxBands)) {
+      const int left = std::min(band->x, x0), right = std::max(band->x + band->w, x1);
+      *band = {left, band->y, right - left, y + 1 - band->y};
     } else {
       bands[n++] = {x0, y, x1 - x0, 1};
     }
@@ -420,10 +430,10 @@ std::pair<int, int> SharpScaler::reach(const std::vector<Tap>& taps, int from, i
 }
 
 void SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch) {
-  scale(picture, out, pitch, ViewRect{0, 0, kScreenWidth, kScreenHeight});
+  scale(picture, out, pitch, ScreenRect{});
 }
 
-ViewRect SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch, ViewRect part) {
+ViewRect SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch, ScreenRect part) {
   const int px0 = std::clamp(part.x, 0, kScreenWidth), px1 = std::clamp(part.x + part.w, px0, kScreenWidth);
   const int py0 = std::clamp(part.y, 0, kScreenHeight), py1 = std::clamp(part.y + part.h, py0, kScreenHeight);
   if (px0 == px1 || py0 == py1 || w_ == 0 || h_ == 0) return {};
@@ -465,7 +475,7 @@ void SdlHost::present(const Frame& frame) {
   if (frame.pixels == nullptr) return;
   if (surfaceMode_) {
     constexpr int kMaxBands = 8;
-    ViewRect bands[kMaxBands];
+    ScreenRect bands[kMaxBands];
     const bool whole = !haveFrame_ || frame.backgroundColour != lastBackground_;
     const int count = whole ? 0 : changedBands(lastPixels_.data(), frame.pixels, bands, kMaxBands);
     if (!whole && count == 0 && !needsRedraw_) return;  // the window shows it already
@@ -476,7 +486,7 @@ void SdlHost::present(const Frame& frame) {
       uploadFrame();
     } else {
       for (int i = 0; i < count; ++i)
-        frameToPixels(frame, framePixels_.data(), kScreenWidth, bands[i].y, bands[i].h);
+        frameToPixels(frame, framePixels_.data(), kScreenWidth, bands[i]);
     }
     needsRedraw_ = needsRedraw_ || whole;
     if (needsRedraw_) redraw();
@@ -510,7 +520,7 @@ void SdlHost::uploadFrame() {
   SDL_UnlockTexture(frameTexture_);
 }
 
-void SdlHost::drawToSurface(const ViewRect* parts, int count) {
+void SdlHost::drawToSurface(const ScreenRect* parts, int count) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const ViewRect v = computeViewport(surface->w, surface->h);

@@ -34,7 +34,7 @@ struct SdlHostOptions {
   static SdlHostOptions fromEnvironment();
 };
 
-// A rectangle in window pixels (or, where said, in picture pixels).
+// A rectangle in window pixels.
 struct ViewRect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const ViewRect&) const = default;
@@ -59,7 +59,7 @@ int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH);
 // changes in its rows. Rows changed a few apart share a band, and once all
 // bands are taken the last one grows, so every changed pixel is always in a
 // band. Returns the number of bands, 0 when the frames are the same.
-int changedBands(const std::uint8_t* before, const std::uint8_t* after, ViewRect* bands, int maxBands);
+int changedBands(const std::uint8_t* before, const std::uint8_t* after, ScreenRect* bands, int maxBands);
 
 // The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.
 std::string screenshotName(const LocalDateTime& t);
@@ -81,10 +81,10 @@ class SharpScaler {
  public:
   void resize(int w, int h, int k);
   void scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch);
-  // Refreshes every output pixel that depends on `part` of the picture (in
-  // picture pixels) and returns the output rectangle it wrote. The rest of
-  // `out` must hold this scaler's output of the picture as it was.
-  ViewRect scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch, ViewRect part);
+  // Refreshes every output pixel that depends on `part` of the picture and
+  // returns the output rectangle it wrote. The rest of `out` must hold this
+  // scaler's output of the picture as it was.
+  ViewRect scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch, ScreenRect part);
   int width() const { return w_; }
   int height() const { return h_; }
   int factor() const { return k_; }
@@ -163,7 +163,7 @@ class SdlHost final : public Host {
   // Without a renderer: scales the given parts of the picture (all of it
   // when `parts` is null or the window changed) into the window's surface
   // and shows just those rectangles.
-  void drawToSurface(const ViewRect* parts, int count);
+  void drawToSurface(const ScreenRect* parts, int count);
 
   static void audioCallback(void* self, std::uint8_t* stream, int bytes);
   void renderAudio(float* out, std::size_t count);

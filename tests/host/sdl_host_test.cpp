@@ -565,12 +565,14 @@ TEST(ChangedBands, CoverEveryChangedPixelInFewBands) {
     const char* what;
     std::vector<std::pair<int, int>> changed;  // x, y
     int maxBands;
-    std::vector<ViewRect> bands;
+    std::vector<ScreenRect> bands;
   };
   const Case cases[] = {
       {"nothing", {}, 8, {}},
       {"one pixel", {{5, 7}}, 8, {{5, 7, 1, 1}}},
       {"the corners", {{0, 0}, {319, 199}}, 8, {{0, 0, 1, 1}, {319, 199, 1, 1}}},
+      {"a row's two ends", {{0, 3}, {319, 3}}, 8, {{0, 3, 320, 1}}},
+      {"inside eight pixels", {{9, 4}, {14, 4}}, 8, {{9, 4, 6, 1}}},
       {"four unchanged rows between share a band", {{10, 50}, {30, 55}}, 8, {{10, 50, 21, 6}}},
       {"five do not", {{10, 50}, {30, 56}}, 8, {{10, 50, 1, 1}, {30, 56, 1, 1}}},
       {"the last band grows when all are taken", {{1, 0}, {2, 10}, {3, 20}}, 2, {{1, 0, 1, 1}, {2, 10, 2, 11}}},
@@ -578,9 +580,9 @@ TEST(ChangedBands, CoverEveryChangedPixelInFewBands) {
   for (const Case& c : cases) {
     Page before{}, after{};
     for (const auto& [x, y] : c.changed) after[static_cast<std::size_t>(y * kScreenWidth + x)] = 9;
-    ViewRect bands[8];
+    ScreenRect bands[8];
     const int n = changedBands(before.data(), after.data(), bands, c.maxBands);
-    EXPECT_EQ(std::vector<ViewRect>(bands, bands + n), c.bands) << c.what;
+    EXPECT_EQ(std::vector<ScreenRect>(bands, bands + n), c.bands) << c.what;
   }
 }
 
@@ -608,7 +610,7 @@ TEST(SharpScaler, RefreshingTheChangedPartsEqualsScalingTheWholePicture) {
             after[i] = 1;
           }
       }
-      ViewRect bands[8];
+      ScreenRect bands[8];
       const int n = changedBands(before.data(), after.data(), bands, 8);
       for (int i = 0; i < n; ++i) part.scale(picture.data(), out.data(), static_cast<std::size_t>(w), bands[i]);
       whole.scale(picture.data(), reference.data(), static_cast<std::size_t>(w));

@@ -4,6 +4,7 @@
 #include <random>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "platform/cp850.h"
 #include "tests/support/world.h"
@@ -347,6 +348,35 @@ TEST(Display, ReadPointLeavesThePen) {
   w.p.plotPoint(-5, 400, 5);  // outside: no pixel, but the pen moves
   EXPECT_EQ(w.p.penX(), -5);
   EXPECT_EQ(w.p.penY(), 400);
+}
+
+}  // namespace
+}  // namespace krav
+
+namespace krav {
+namespace {
+
+// Page 0 turned into window pixels: every colour number through the palette,
+// colour 0 in the background colour, and only the part asked for (of odd
+// width and place too), the rest of the output left as it was.
+TEST(FrameToPixels, ConvertsThePartAskedForThroughThePalette) {
+  Page page{};
+  for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>((i * 5 + i / 320) % 16 | (i % 3) << 4);
+  const ScreenRect parts[] = {{}, {7, 3, 1, 1}, {0, 199, 320, 1}, {313, 10, 7, 5}, {-4, -2, 9, 6}, {300, 190, 40, 40}};
+  for (const ScreenRect& part : parts) {
+    std::vector<std::uint32_t> out(kPagePixels + 5, 0x12345678u);
+    frameToPixels(Frame{page.data(), 9}, out.data() + 5, kScreenWidth, part);
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool inside = x >= part.x && x < part.x + part.w && y >= part.y && y < part.y + part.h;
+        const int colour = page[static_cast<std::size_t>(y * kScreenWidth + x)] & 15;
+        const std::uint32_t want = inside ? 0xFF000000u | kPalette[static_cast<std::size_t>(colour == 0 ? 9 : colour)]
+                                          : 0x12345678u;
+        ASSERT_EQ(out[static_cast<std::size_t>(5 + y * kScreenWidth + x)], want)
+            << "part " << part.x << "," << part.y << " " << part.w << "x" << part.h << " at " << x << "," << y;
+      }
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(out[static_cast<std::size_t>(i)], 0x12345678u) << "before the picture";
+  }
 }
 
 }  // namespace
