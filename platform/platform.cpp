@@ -126,18 +126,22 @@ void Platform::startTimer(std::function<void()> handler) {
 
 void Platform::stopTimer() { timerOn_ = false; }
 
+namespace {
+// "AA?BB" with both numbers in two digits; the programs read these in loops.
+std::string twoNumbers(int a, char separator, int b) {
+  auto digit = [](int v) { return static_cast<char>('0' + (v % 10 + 10) % 10); };
+  return {digit(a / 10), digit(a), separator, digit(b / 10), digit(b)};
+}
+}  // namespace
+
 std::string Platform::currentDate() {
   const LocalDateTime t = host_.localDateTime();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d/%02d", t.day % 100, t.month % 100);
-  return text;
+  return twoNumbers(t.day, '/', t.month);
 }
 
 std::string Platform::currentTime() {
   const LocalDateTime t = host_.localDateTime();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", t.hour % 100, t.minute % 100);
-  return text;
+  return twoNumbers(t.hour, ':', t.minute);
 }
 
 }  // namespace krav

@@ -670,10 +670,15 @@ Nanos SdlHost::now() {
 }
 
 LocalDateTime SdlHost::localDateTime() {
+  // Worked out once a second: the programs ask in their loops.
   const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+  if (t != localTimeOf_) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    localTime_ = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    localTimeOf_ = t;
+  }
+  return localTime_;
 }
 
 // ---- Events and keys -------------------------------------------------------------

@@ -195,6 +195,10 @@ class SdlHost final : public Host {
   bool haveFrame_ = false;
   bool needsRedraw_ = false;
 
+  // The local date and time of the second localTimeOf_ (a time_t).
+  LocalDateTime localTime_;
+  long long localTimeOf_ = -1;
+
   PendingText pending_;
   bool closed_ = false;
   std::string lastScreenshot_;

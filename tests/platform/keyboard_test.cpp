@@ -133,10 +133,22 @@ TEST(Timer, StoppingJustBeforeADueSecondDropsIt) {
 }
 
 TEST(Clock, DateDayFirstAndTimeOfDay) {
-  World w;
-  w.host.setLocalDateTime({2026, 3, 7, 9, 5, 59});
-  EXPECT_EQ(w.p.currentDate(), "07/03");
-  EXPECT_EQ(w.p.currentTime(), "09:05");
+  struct Case {
+    LocalDateTime t;
+    const char* date;
+    const char* time;
+  };
+  const Case cases[] = {
+      {{2026, 3, 7, 9, 5, 59}, "07/03", "09:05"},
+      {{1999, 12, 31, 23, 59, 59}, "31/12", "23:59"},
+      {{2000, 1, 10, 0, 0, 0}, "10/01", "00:00"},
+  };
+  for (const Case& c : cases) {
+    World w;
+    w.host.setLocalDateTime(c.t);
+    EXPECT_EQ(w.p.currentDate(), c.date);
+    EXPECT_EQ(w.p.currentTime(), c.time);
+  }
 }
 
 }  // namespace
