@@ -447,7 +447,15 @@ ViewRect SharpScaler::scale(const std::uint32_t* picture, std::uint32_t* out, st
   for (int y = py0; y < py1; ++y) {
     const std::uint32_t* in = picture + static_cast<std::size_t>(y) * kScreenWidth;
     std::uint32_t* row = widened_.data() + static_cast<std::size_t>(y) * w;
-    for (int x = x0; x < x1; ++x) row[x] = in[nearest_[static_cast<std::size_t>(x)]];
+    const int* nearest = nearest_.data();
+    int x = x0;
+#if defined(__SSE2__)
+    for (; x + 4 <= x1; x += 4)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x),
+                       _mm_set_epi32(static_cast<int>(in[nearest[x + 3]]), static_cast<int>(in[nearest[x + 2]]),
+                                     static_cast<int>(in[nearest[x + 1]]), static_cast<int>(in[nearest[x]])));
+#endif
+    for (; x < x1; ++x) row[x] = in[nearest[x]];
     for (auto b = blendsFrom; b != blendsTo; ++b) {
       const Tap& t = columns_[static_cast<std::size_t>(*b)];
       row[*b] = mix(in[t.first], in[t.second], static_cast<std::uint32_t>(t.weight));
