@@ -532,15 +532,14 @@ void SdlHost::drawToSurface(const ScreenRect* parts, int count) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const ViewRect v = computeViewport(surface->w, surface->h);
-  const int k = upscaleFactor(v.w, v.h, 1 << 16, 1 << 16);
-  const bool whole = parts == nullptr || v != surfaceView_ || scaler_.width() != v.w || scaler_.height() != v.h ||
-                     scaler_.factor() != k;
   if (v.w <= 0 || v.h <= 0) return;
-  if (whole) {
-    scaler_.resize(v.w, v.h, k);
-    surfaceView_ = v;
-  }
+  // The window's image holds the last picture only where it was drawn whole
+  // at this size.
+  const bool whole = parts == nullptr || v != surfaceView_;
+  surfaceView_ = {};
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+  if (whole) scaler_.resize(v.w, v.h, upscaleFactor(v.w, v.h, 1 << 16, 1 << 16));
+  surfaceView_ = v;
   // Window pixels in 32-bit RGB take the scaled picture directly; any other
   // format gets it converted from a buffer of the view's size.
   const Uint32 format = surface->format->format;

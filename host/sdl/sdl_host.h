@@ -85,9 +85,6 @@ class SharpScaler {
   // returns the output rectangle it wrote. The rest of `out` must hold this
   // scaler's output of the picture as it was.
   ViewRect scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch, ScreenRect part);
-  int width() const { return w_; }
-  int height() const { return h_; }
-  int factor() const { return k_; }
 
  private:
   struct Tap {
