@@ -254,36 +254,43 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kShownHeight);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
-  // Prefer a vsync'd accelerated renderer. A renderer that draws in software
-  // gives way to the window's surface, which does the same work with less.
-  if (!surfaceMode_) {
-    const Uint32 rendererFlags[] = {SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, SDL_RENDERER_ACCELERATED};
-    for (const Uint32 f : rendererFlags) {
-      renderer_ = SDL_CreateRenderer(window_, -1, f);
-      if (renderer_ != nullptr) break;
-    }
+  // Takes a renderer of the kind asked for; one that draws in software only
+  // when `software` allows it.
+  auto takeRenderer = [&](Uint32 flags, bool software) {
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
     SDL_RendererInfo info;
     if (renderer_ != nullptr && SDL_GetRendererInfo(renderer_, &info) == 0 &&
-        (info.flags & SDL_RENDERER_SOFTWARE) == 0) {
+        (software || (info.flags & SDL_RENDERER_SOFTWARE) == 0)) {
       // Every renderer takes the two steps: a single nearest-neighbour
       // stretch would make rows of uneven height.
       targetsSupported_ = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
       if (info.max_texture_width > 0) maxTextureW_ = info.max_texture_width;
       if (info.max_texture_height > 0) maxTextureH_ = info.max_texture_height;
-    } else {
-      if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-      surfaceMode_ = true;
+      return true;
     }
-  }
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    return false;
+  };
+  // Prefer a vsync'd accelerated renderer. A renderer that draws in software
+  // gives way to the window's own image, which does the same work with less.
+  if (!surfaceMode_)
+    surfaceMode_ = !takeRenderer(SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC, false) &&
+                   !takeRenderer(SDL_RENDERER_ACCELERATED, false);
   if (surfaceMode_) {
     // The window system's own image of the window, not one kept by a renderer.
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    // A window system that keeps no image for the program gets a renderer
+    // after all, of any kind.
     if (SDL_GetWindowSurface(window_) == nullptr) {
       const std::string why = SDL_GetError();
-      SDL_DestroyWindow(window_);
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      throw std::runtime_error("cannot draw in the window: " + why);
+      SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_DEFAULT);
+      surfaceMode_ = false;
+      if (!takeRenderer(SDL_RENDERER_ACCELERATED, true) && !takeRenderer(0, true)) {
+        SDL_DestroyWindow(window_);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        throw std::runtime_error("cannot draw in the window: " + why);
+      }
     }
   }
   SDL_DisplayMode mode;

@@ -125,6 +125,9 @@ class SdlHost final : public Host {
   bool fullscreen() const;
   void toggleFullscreen();
   bool audioDeviceOpen() const { return audioDevice_ != 0; }
+  // Whether an SDL renderer (a graphics device) draws the window, rather
+  // than the host itself in the window's own image.
+  bool drawsWithRenderer() const { return !surfaceMode_; }
   void setWindowSize(int w, int h);
   // The file name of the last screenshot taken (empty when none).
   const std::string& lastScreenshot() const { return lastScreenshot_; }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/world.h"
 
 namespace krav {
 namespace {
@@ -382,55 +383,90 @@ TEST_F(SdlHostTest, WaitSleepsUntilTheDeadlineWithoutEvents) {
 // The shown window: colour blocks of 8 x 8 source pixels must appear at their
 // 4:3 places in their palette colours, colour 0 in the background colour, and
 // the bars must be black.
-TEST_F(SdlHostTest, PresentShowsTheFrameWithItsShapeAndColoursLetterboxed) {
+Page blockPage() {
   Page page{};
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) page[static_cast<std::size_t>(y * kScreenWidth + x)] = (x / 8 + y / 8) % 16;
+  return page;
+}
+
+// Checks a window showing blockPage() with background colour 4.
+void expectBlocksShown(const std::vector<std::uint32_t>& shown, int w, int h, const std::string& what) {
+  const ViewRect v = computeViewport(w, h);
+  auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * w + x)]; };
+  // Each block's centre, mapped to the window.
+  for (int by = 0; by < 25; by += 3) {
+    for (int bx = 0; bx < 40; bx += 3) {
+      const int colour = (bx + by) % 16;
+      const std::uint32_t want = kPalette[static_cast<std::size_t>(colour == 0 ? 4 : colour)];
+      const int wx = v.x + (bx * 8 + 4) * v.w / kScreenWidth;
+      const int wy = v.y + (by * 8 + 4) * v.h / kScreenHeight;
+      ASSERT_EQ(at(wx, wy), want) << what << " block " << bx << "," << by;
+    }
+  }
+  // Sharp pixels: where two blocks meet, at most one window pixel shows a
+  // blend of the two (a plain smooth enlargement blurs two or three).
+  auto blended = [&](int x, int y) {
+    const std::uint32_t p = at(x, y);
+    return std::find(kPalette.begin(), kPalette.end(), p) == kPalette.end();
+  };
+  int across = 0, down = 0;
+  for (int x = v.x; x < v.x + v.w; ++x) across += blended(x, v.y + v.h / 2 + v.h / 100) ? 1 : 0;
+  for (int y = v.y; y < v.y + v.h; ++y) down += blended(v.x + v.w / 2 + v.w / 100, y) ? 1 : 0;
+  EXPECT_LE(across, 39) << what << ": 39 block edges across";
+  EXPECT_LE(down, 24) << what << ": 24 block edges down";
+  if (v.x > 0) {
+    EXPECT_EQ(at(v.x / 2, h / 2), 0u) << what << ": left bar";
+    EXPECT_EQ(at(v.x + v.w + (w - v.x - v.w) / 2, h / 2), 0u) << what << ": right bar";
+  }
+  if (v.y > 0) {
+    EXPECT_EQ(at(w / 2, v.y / 2), 0u) << what << ": top bar";
+    EXPECT_EQ(at(w / 2, v.y + v.h + (h - v.y - v.h) / 2), 0u) << what << ": bottom bar";
+  }
+}
+
+TEST_F(SdlHostTest, PresentShowsTheFrameWithItsShapeAndColoursLetterboxed) {
+  const Page page = blockPage();
   host_->present({page.data(), 4});
+  EXPECT_FALSE(host_->drawsWithRenderer()) << "the software renderer gives way to the window's own image";
 
   struct Case {
     int windowW, windowH;
   };
   for (const Case c : {Case{1000, 600}, Case{640, 640}, Case{640, 480}}) {
     host_->setWindowSize(c.windowW, c.windowH);
-    deliver();  // the resize reaches the window system and the renderer
+    deliver();  // the resize reaches the window system
     int w = 0, h = 0;
     const std::vector<std::uint32_t> shown = host_->readBackWindow(w, h);
-    if (shown.empty()) GTEST_SKIP() << "this renderer cannot read its pixels back: " << SDL_GetError();
+    if (shown.empty()) GTEST_SKIP() << "this driver cannot read its pixels back: " << SDL_GetError();
     ASSERT_EQ(w, c.windowW) << "the driver did not resize the window";
     ASSERT_EQ(h, c.windowH);
-    const ViewRect v = computeViewport(w, h);
-    auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y * w + x)]; };
-    // Each block's centre, mapped to the window.
-    for (int by = 0; by < 25; by += 3) {
-      for (int bx = 0; bx < 40; bx += 3) {
-        const int colour = (bx + by) % 16;
-        const std::uint32_t want = kPalette[static_cast<std::size_t>(colour == 0 ? 4 : colour)];
-        const int wx = v.x + (bx * 8 + 4) * v.w / kScreenWidth;
-        const int wy = v.y + (by * 8 + 4) * v.h / kScreenHeight;
-        ASSERT_EQ(at(wx, wy), want) << c.windowW << "x" << c.windowH << " block " << bx << "," << by;
-      }
-    }
-    // Sharp pixels: where two blocks meet, at most one window pixel shows a
-    // blend of the two (a plain smooth enlargement blurs two or three).
-    auto blended = [&](int x, int y) {
-      const std::uint32_t p = at(x, y);
-      return std::find(kPalette.begin(), kPalette.end(), p) == kPalette.end();
-    };
-    int across = 0, down = 0;
-    for (int x = v.x; x < v.x + v.w; ++x) across += blended(x, v.y + v.h / 2 + v.h / 100) ? 1 : 0;
-    for (int y = v.y; y < v.y + v.h; ++y) down += blended(v.x + v.w / 2 + v.w / 100, y) ? 1 : 0;
-    EXPECT_LE(across, 39) << c.windowW << "x" << c.windowH << ": 39 block edges across";
-    EXPECT_LE(down, 24) << c.windowW << "x" << c.windowH << ": 24 block edges down";
-    if (v.x > 0) {
-      EXPECT_EQ(at(v.x / 2, h / 2), 0u) << "left bar";
-      EXPECT_EQ(at(v.x + v.w + (w - v.x - v.w) / 2, h / 2), 0u) << "right bar";
-    }
-    if (v.y > 0) {
-      EXPECT_EQ(at(w / 2, v.y / 2), 0u) << "top bar";
-      EXPECT_EQ(at(w / 2, v.y + v.h + (h - v.y - v.h) / 2), 0u) << "bottom bar";
-    }
+    expectBlocksShown(shown, w, h, std::to_string(c.windowW) + "x" + std::to_string(c.windowH));
   }
+}
+
+// With a graphics driver (here OpenGL drawn by Mesa on the offscreen video
+// driver, where there is one) the renderer takes the two steps and shows the
+// same picture.
+TEST_F(SdlHostTest, ARendererShowsTheSamePicture) {
+  if (test::kUnderSanitizer) GTEST_SKIP() << "the GL libraries leave allocations the leak checker reports";
+  host_.reset();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoUp_ = false;
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+  videoUp_ = true;
+  SdlHostOptions options;
+  options.scale = 2;
+  host_ = std::make_unique<SdlHost>("VORTANEL test", options);
+  if (!host_->drawsWithRenderer()) GTEST_SKIP() << "no OpenGL renderer here";
+  const Page page = blockPage();
+  host_->present({page.data(), 4});
+  int w = 0, h = 0;
+  const std::vector<std::uint32_t> shown = host_->readBackWindow(w, h);
+  if (shown.empty()) GTEST_SKIP() << "this renderer cannot read its pixels back: " << SDL_GetError();
+  expectBlocksShown(shown, w, h, "OpenGL " + std::to_string(w) + "x" + std::to_string(h));
 }
 
 // Presents after the first send only what changed. The window must then
