@@ -20,27 +20,16 @@
 #include "game/krav.h"
 #include "game/startup/startup.h"
 #include "tests/game/game_world.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KRAV_SOAK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
-#define KRAV_SOAK_SANITIZED 1
-#endif
-#endif
-#ifndef KRAV_SOAK_SANITIZED
-#define KRAV_SOAK_SANITIZED 0
-#endif
+#include "tests/support/world.h"
 
 namespace krav::test {
 namespace {
 
-constexpr bool kSanitized = KRAV_SOAK_SANITIZED != 0;
 constexpr long kMiB = 1024 * 1024;
 
 int sizeFromEnvironment(const char* name, int normal, int sanitized) {
   if (const char* v = std::getenv(name); v && *v) return std::max(1, std::atoi(v));
-  return kSanitized ? sanitized : normal;
+  return kUnderSanitizer ? sanitized : normal;
 }
 
 // Resident set size from /proc/self/statm, read without allocating.
@@ -202,7 +191,7 @@ TEST(Soak, AThousandGamesWithRandomKeysInBoundedStackAndMemory) {
   EXPECT_GT(steps, static_cast<std::uint64_t>(games) * 10) << "the games hardly flew";
   EXPECT_LE(depth.laterMax, depth.warmUpMax + kDepthSlack)
       << "the stack deepened after warm-up: " << depth.warmUpMax << " then " << depth.laterMax << " bytes";
-  if (!kSanitized) {
+  if (!kUnderSanitizer) {
     EXPECT_LE(resident.spreadAfterWarmUp(), kMiB)
         << "resident memory grew from " << resident.atWarm() << " to " << resident.peak() << " bytes";
   }
@@ -266,7 +255,7 @@ TEST(Soak, TenThousandAttractCyclePassesInBoundedStackAndMemory) {
   EXPECT_EQ(counted, passes);
   EXPECT_LE(depth.laterMax, depth.warmUpMax + kDepthSlack)
       << "the stack deepened after warm-up: " << depth.warmUpMax << " then " << depth.laterMax << " bytes";
-  if (!kSanitized) {
+  if (!kUnderSanitizer) {
     EXPECT_LE(resident.spreadAfterWarmUp(), kMiB)
         << "resident memory grew from " << resident.atWarm() << " to " << resident.peak() << " bytes";
   }
