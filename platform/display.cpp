@@ -79,7 +79,10 @@ void Platform::clearPage() {
 void Platform::setColours(int foreground, int background) {
   charge(pacing::kCall);
   if (foreground >= 0) foreground_ = foreground & 15;
-  if (background >= 0) background_ = background & 15;
+  if (background >= 0 && (background & 15) != background_) {
+    showBackgroundOnce();
+    background_ = background & 15;
+  }
 }
 
 void Platform::locateCursor(int row, int column) {
@@ -279,8 +282,7 @@ void Platform::floodFill(int x, int y, int fillColour, int borderColour) {
 // larger than a corner and a 4-neighbour fill stays inside.
 void Platform::drawCircle(int x, int y, int radius, int colour) {
   charge(pacing::kCall);
-  colour &= 15;
-  drawColour_ = colour;
+  colour &= 15;  // the circle leaves the drawing colour as it was
   const double rx = std::abs(radius);
   const double ry = rx * 213.0 / 256.0;
   Nanos written = 0;

@@ -1,7 +1,6 @@
 // The sequential data files: file number 1, read item by item or written line
-// by line. Names are bare and matched without regard to case. Writing goes to
-// a temporary file that replaces the old one only when it is complete and on
-// disk, so a crash or a full disk never leaves half a file.
+// by line. Names are bare and matched without regard to case. Writing goes
+// through the safe replace, so a crash or a full disk never leaves half a file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,25 +57,7 @@ std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
   return found;
 }
 
-Failure writeFailure(int error) { return error == ENOSPC || error == EDQUOT ? Failure::DiskFull : Failure::PathFileAccessError; }
-
 bool isBlank(char c) { return c == ' '; }
-
-// A write that was killed before its rename leaves its temporary file, named
-// "." + the file's name + "." + six characters. The next write of the same
-// file clears them away, so repeated crashes cannot pile them up.
-void removeStaleTemporaries(const fs::path& target) {
-  const std::string prefix = "." + target.filename().string() + ".";
-  const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  std::error_code ec;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
-    std::error_code ignored;
-    if (entry.size() == prefix.size() + 6 && entry.compare(0, prefix.size(), prefix) == 0 &&
-        it->is_regular_file(ignored))
-      fs::remove(it->path(), ignored);
-  }
-}
 
 // What ends an item is taken with it: a comma, or a CR with the LF after it.
 void consumeItemEnd(const std::string& d, std::size_t& i) {
@@ -111,40 +92,23 @@ void Platform::openOutput(std::string_view name) {
   closeFile();
   checkBareName(name);
   const auto existing = findFile(options_.directory, name);
-  outputTarget_ = existing ? *existing : options_.directory / std::string(name);
-  removeStaleTemporaries(outputTarget_);
-  std::string temp = (outputTarget_.parent_path() / ("." + outputTarget_.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) fail(writeFailure(errno));
-  // The new file gets the old one's permissions, or the usual ones for a new file.
-  struct stat old {};
-  mode_t mode = 0644;
-  if (existing && ::stat(existing->c_str(), &old) == 0) mode = old.st_mode & 07777;
-  ::fchmod(fd, mode);
-  output_ = ::fdopen(fd, "wb");
-  if (!output_) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(temp.c_str());
-    fail(writeFailure(error));
-  }
-  outputTemp_ = temp;
+  output_.open(existing ? *existing : options_.directory / std::string(name));
   fileMode_ = FileMode::Output;
 }
 
+// Whatever ends a write early (a failed write, the run ending during it)
+// drops the new file, so a later close can never put half a file in place.
 void Platform::writeRaw(std::string_view bytes) {
-  charge(pacing::kCall + pacing::kFileChar * static_cast<Nanos>(bytes.size()));
   if (fileMode_ != FileMode::Output) fail(Failure::PathFileAccessError);
-  if (std::fwrite(bytes.data(), 1, bytes.size(), output_) != bytes.size() || std::fflush(output_) != 0) {
-    const int error = errno;
-    std::fclose(output_);
-    output_ = nullptr;
-    std::error_code ignored;
-    fs::remove(outputTemp_, ignored);
+  try {
+    charge(pacing::kCall + pacing::kFileChar * static_cast<Nanos>(bytes.size()));
+    output_.write(bytes);
+    if (options_.writeStep) options_.writeStep("written");
+  } catch (...) {
+    output_.abandon();
     fileMode_ = FileMode::Closed;
-    fail(writeFailure(error));
+    throw;
   }
-  if (options_.writeStep) options_.writeStep("written");
 }
 
 void Platform::writeLine(std::string_view text) {
@@ -161,33 +125,14 @@ void Platform::closeFile() {
     inputData_.shrink_to_fit();
     inputPos_ = 0;
   } else if (fileMode_ == FileMode::Output) {
-    charge(pacing::kCall);
-    std::FILE* out = output_;
-    output_ = nullptr;
     fileMode_ = FileMode::Closed;
-    const auto step = [this](std::string_view name) {
-      if (options_.writeStep) options_.writeStep(name);
-    };
-    int error = 0;
-    step("before sync");
-    if (std::fflush(out) != 0 || ::fsync(::fileno(out)) != 0) error = errno;
-    step("after sync");
-    if (std::fclose(out) != 0 && error == 0) error = errno;
-    step("before rename");
-    if (error == 0 && std::rename(outputTemp_.c_str(), outputTarget_.c_str()) != 0) error = errno;
-    step("after rename");
-    if (error != 0) {
-      std::error_code ignored;
-      fs::remove(outputTemp_, ignored);
-      fail(writeFailure(error));
+    try {
+      charge(pacing::kCall);
+    } catch (...) {
+      output_.abandon();
+      throw;
     }
-    // The rename itself is made durable by syncing the folder.
-    const int dir = ::open(outputTarget_.parent_path().empty() ? "." : outputTarget_.parent_path().c_str(),
-                           O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-      ::fsync(dir);
-      ::close(dir);
-    }
+    output_.commit(options_.writeStep);
   }
   fileMode_ = FileMode::Closed;
 }

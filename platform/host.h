@@ -63,6 +63,10 @@ class Host {
   // sounds them in order. notesQueued tells an idle player that entries came.
   virtual void attachAudio(NoteQueue& queue) = 0;
   virtual void notesQueued() {}
+  // The owner of `queue` is going: the player lets go of it (if it is the one
+  // attached) and sounds nothing more from it. On return, no thread of the
+  // host touches `queue` any more.
+  virtual void detachAudio(const NoteQueue& queue) = 0;
 
   virtual LocalDateTime localDateTime() = 0;
 };

@@ -65,19 +65,19 @@ Platform::Platform(Host& host, PlatformOptions options)
   host_.attachAudio(notes_);
 }
 
-Platform::~Platform() {
-  // An output file still open when the run ends is left as it was: the
-  // temporary file is removed and the old file stays whole.
-  if (output_) {
-    std::fclose(output_);
-    std::error_code ignored;
-    std::filesystem::remove(outputTemp_, ignored);
-  }
-}
+// The host's sound player lets go of the note queue before it goes. An output
+// file still open when the run ends is dropped by the safe replace, and the
+// old file stays whole.
+Platform::~Platform() { host_.detachAudio(notes_); }
 
 Frame Platform::frame() const { return Frame{pages_[0]->data(), background_}; }
 
 void Platform::sync(bool waiting) {
+  if (hostGone_) {
+    if (waiting) throw HostClosed("the run has ended");
+    nextSync_ = clock_ + pacing::kSyncSlice;
+    return;
+  }
   const Nanos interval = host_.frameInterval();
   const bool changed = page0Version_ != presentedVersion_ || background_ != presentedBackground_;
   Nanos now = host_.now();
@@ -89,12 +89,7 @@ void Platform::sync(bool waiting) {
   bool pending = changed;
   for (;;) {
     if (pending && (waiting || !presentedOnce_ || now - lastPresent_ >= interval)) {
-      host_.present(frame());
-      presentedVersion_ = page0Version_;
-      presentedBackground_ = background_;
-      lastPresent_ = host_.now();
-      presentedOnce_ = true;
-      ++framesPresented_;
+      presentNow();
       pending = false;
     }
     // Sleep until real time has caught up, waking for a frame that falls due.
@@ -104,6 +99,23 @@ void Platform::sync(bool waiting) {
     if (now >= target) break;
   }
   nextSync_ = clock_ + pacing::kSyncSlice;
+}
+
+void Platform::presentNow() {
+  host_.present(frame());
+  presentedVersion_ = page0Version_;
+  presentedBackground_ = background_;
+  lastPresent_ = host_.now();
+  presentedOnce_ = true;
+  ++framesPresented_;
+}
+
+void Platform::showBackgroundOnce() {
+  if (hostGone_ || background_ == presentedBackground_) return;
+  const Nanos due = lastPresent_ + host_.frameInterval();
+  while (presentedOnce_ && host_.now() < due) host_.waitUntil(due, *this);
+  if (options_.pacing) clock_ = std::max(clock_, host_.now() - anchor_);
+  presentNow();
 }
 
 void Platform::serviceTimer() {

@@ -16,6 +16,7 @@
 
 #include "platform/host.h"
 #include "platform/note_queue.h"
+#include "platform/safe_replace.h"
 #include "platform/types.h"
 
 namespace krav {
@@ -52,8 +53,9 @@ struct PlatformOptions {
   // When false the pacing clock stands still and nothing sleeps (benchmarks).
   bool pacing = true;
   // Tests of the safe replace: told each step of writing a file ("written"
-  // after every write, "before sync", "after sync", "before rename", "after
-  // rename"), so that a test can stop the writer there. Unset in the programs.
+  // after every write, "before sync", "after sync", "before link", "before
+  // rename", "after rename"), so that a test can stop the writer there.
+  // Unset in the programs.
   std::function<void(std::string_view step)> writeStep = nullptr;
 };
 
@@ -141,6 +143,11 @@ class Platform final : private HostSink {
   // Before a wait (`waiting`), a changed page 0 is shown at once: the
   // program has stopped drawing, so what it drew must be seen.
   void sync(bool waiting = false);
+  // The host has ended the run (it threw HostClosed): from now on nothing is
+  // shown and nothing sleeps, so what the program still has to do before it
+  // ends (store a file) is done at once. A wait for a key or a pause throws
+  // HostClosed again.
+  void hostGone() { hostGone_ = true; }
   // Add modelled work to the pacing clock.
   void charge(Nanos cost) {
     if (!options_.pacing) return;
@@ -174,6 +181,11 @@ class Platform final : private HostSink {
   bool drawCell(int row, int column, unsigned char ch);  // true if a pixel changed
   void waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart, bool wantBufferedKey);
   void serviceTimer();
+  void presentNow();
+  // The screen background is about to change: one that was set since the
+  // last frame is shown first, for a frame, as the display would have shown
+  // it until its next refresh. Waits for that frame to fall due.
+  void showBackgroundOnce();
   void resetDrawState();
   void queueNote(double frequency, double seconds);
   void queueEntry(const NoteEntry& entry);
@@ -184,6 +196,7 @@ class Platform final : private HostSink {
   PlatformOptions options_;
   std::array<std::unique_ptr<Page>, kPageCount> pages_;
   bool modeSet_ = false;
+  bool hostGone_ = false;
   int active_ = 0, visible_ = 0;
   int foreground_ = 15, background_ = 0;
   int drawColour_ = 15;
@@ -204,8 +217,7 @@ class Platform final : private HostSink {
   FileMode fileMode_ = FileMode::Closed;
   std::string inputData_;
   std::size_t inputPos_ = 0;
-  std::FILE* output_ = nullptr;
-  std::filesystem::path outputTarget_, outputTemp_;
+  SafeReplace output_;
 
   MusicState music_;
   NoteQueue notes_;

@@ -52,7 +52,10 @@ void HeadlessHost::notesQueued() {
   if (!noteSounding_) startNextNote(now_);
 }
 
-void HeadlessHost::present(const Frame&) { ++frames_; }
+void HeadlessHost::present(const Frame& frame) {
+  ++frames_;
+  if (presentObserver_) presentObserver_(now_, frame);
+}
 
 void HeadlessHost::waitUntil(Nanos deadline, HostSink& sink) {
   waitDeadline_ = deadline;

@@ -53,6 +53,8 @@ class HeadlessHost final : public Host {
   void setNoteLog(bool on) { logNotes_ = on; }
   void setLocalDateTime(const LocalDateTime& t) { dateTime_ = t; }
   std::uint64_t framesPresented() const { return frames_; }
+  // Told of every presented frame, at its virtual time.
+  void setPresentObserver(std::function<void(Nanos, const Frame&)> observer) { presentObserver_ = std::move(observer); }
   // Whether a waitUntil without deadline and with nothing left to happen
   // ends the run (true) or is a test error (also HostClosed, different text).
   std::size_t pendingEvents() const { return events_.size(); }
@@ -62,6 +64,9 @@ class HeadlessHost final : public Host {
   void waitUntil(Nanos deadline, HostSink& sink) override;
   void present(const Frame& frame) override;
   void attachAudio(NoteQueue& queue) override { queue_ = &queue; }
+  void detachAudio(const NoteQueue& queue) override {
+    if (queue_ == &queue) queue_ = nullptr;
+  }
   void notesQueued() override;
   LocalDateTime localDateTime() override { return dateTime_; }
 
@@ -84,6 +89,7 @@ class HeadlessHost final : public Host {
   std::priority_queue<Pending, std::vector<Pending>, std::greater<>> events_;
   std::function<void(const ScriptEvent&, const Frame&)> scriptHandler_;
   std::function<void(HeadlessHost&, HostSink&)> observer_;
+  std::function<void(Nanos, const Frame&)> presentObserver_;
   NoteQueue* queue_ = nullptr;
   bool noteSounding_ = false;
   Nanos noteEnd_ = 0;

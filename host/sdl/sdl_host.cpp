@@ -879,6 +879,16 @@ void SdlHost::attachAudio(NoteQueue& queue) {
   SDL_PauseAudioDevice(audioDevice_, 0);
 }
 
+// Under the audio lock, so the callback is not inside the queue when it goes.
+void SdlHost::detachAudio(const NoteQueue& queue) {
+  if (audioDevice_ != 0) SDL_LockAudioDevice(audioDevice_);
+  if (queue_ == &queue) {
+    queue_ = nullptr;
+    fallbackSounding_ = false;
+  }
+  if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
+}
+
 void SdlHost::notesQueued() {
   if (audioDevice_ == 0) fallbackAudio(now());
 }

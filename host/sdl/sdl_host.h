@@ -116,6 +116,8 @@ class SdlHost final : public Host {
   void present(const Frame& frame) override;
   Nanos frameInterval() const override { return frameInterval_; }
   void attachAudio(NoteQueue& queue) override;
+  void detachAudio(const NoteQueue& queue) override;
+  bool audioAttached() const { return queue_ != nullptr; }
   void notesQueued() override;
   LocalDateTime localDateTime() override;
 

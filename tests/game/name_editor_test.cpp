@@ -225,6 +225,7 @@ class CursorWatchingHost final : public Host {
     inner.present(frame);
   }
   void attachAudio(NoteQueue& queue) override { inner.attachAudio(queue); }
+  void detachAudio(const NoteQueue& queue) override { inner.detachAudio(queue); }
   void notesQueued() override { inner.notesQueued(); }
   LocalDateTime localDateTime() override { return inner.localDateTime(); }
 

@@ -1,6 +1,6 @@
 // The safe replace of KRAV.REC and CLOCK.DLL under faults: the writer is
 // stopped at every step of a write (after each write, before and after the
-// sync, before and after the rename) by a real SIGKILL of a forked child,
+// sync, before the link, before and after the rename) by a real SIGKILL of a forked child,
 // after every few bytes of the new file by the file size limit (SIGXFSZ, or the
 // write failing when the signal is ignored), and by the run ending while the
 // file is being written. Afterwards the file holds the whole old table or the
@@ -134,11 +134,14 @@ TEST(SafeReplace, KilledAtEveryStepTheFileIsTheOldOrTheNewOne) {
     SCOPED_TRACE(writer.what);
     const std::vector<std::string> steps = stepsOfAWrite(writer);
     ASSERT_GE(steps.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(steps.end() - 4, steps.end()),
-              (std::vector<std::string>{"before sync", "after sync", "before rename", "after rename"}));
+    EXPECT_EQ(std::vector<std::string>(steps.end() - 5, steps.end()),
+              (std::vector<std::string>{"before sync", "after sync", "before link", "before rename", "after rename"}));
     for (std::size_t stop = 0; stop < steps.size(); ++stop) {
       SCOPED_TRACE("killed at step " + std::to_string(stop) + " (" + steps[stop] + ")");
       Stage stage(writer);
+      // A user's own copy, named as temporaries once were, is never touched.
+      const std::string backup = "." + writer.nameOnDisk + ".backup";
+      stage.w.write(backup, "the user's");
       std::size_t seen = 0;
       const int status = writeInChild(stage.w.dir, writer, [&](std::string_view) {
         if (seen++ == stop) ::raise(SIGKILL);
@@ -146,9 +149,11 @@ TEST(SafeReplace, KilledAtEveryStepTheFileIsTheOldOrTheNewOne) {
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
       // Until the rename the old file stands; from the rename on, the new one.
       EXPECT_EQ(stage.target(), steps[stop] == "after rename" ? writer.newBytes : writer.oldBytes);
-      // A later write replaces it whatever the killed one left behind.
+      // A later write replaces it and clears what the killed one left behind.
       EXPECT_EQ(writeInChild(stage.w.dir, writer, {}), 0);
       EXPECT_EQ(stage.target(), writer.newBytes);
+      EXPECT_EQ(stage.others(), std::vector<std::string>{backup});
+      EXPECT_EQ(stage.w.read(backup), "the user's");
     }
   }
 }

@@ -535,6 +535,29 @@ TEST_F(SdlHostTest, NotesAreTakenInTimeWithOrWithoutSound) {
   }
 }
 
+// A platform that goes while its music plays (a program's end, or a
+// platform made on the heap and deleted) takes its note queue with it: the
+// audio thread must not read it afterwards. The sanitizer run guards this.
+TEST_F(SdlHostTest, APlatformGoneWhileMusicPlaysLeavesTheAudioThreadNothingToRead) {
+  auto platform = std::make_unique<Platform>(*host_);
+  ASSERT_TRUE(host_->audioDeviceOpen());
+  platform->setDisplayMode();
+  platform->playMusic("MBT120L4O4CDEFGABO5C");  // four seconds in the background
+  ASSERT_TRUE(host_->audioAttached());
+  deliver();  // the player is inside the tune
+  platform.reset();
+  EXPECT_FALSE(host_->audioAttached());
+  // The audio thread goes on calling for samples for a while.
+  for (int i = 0; i < 4; ++i) deliver();
+  NoteQueue next;  // and a new platform's queue is played as before
+  host_->attachAudio(next);
+  ASSERT_TRUE(next.push({440.0f, 0.05}));
+  host_->notesQueued();
+  for (int i = 0; i < 20 && !next.empty(); ++i) deliver();
+  EXPECT_TRUE(next.empty());
+  host_->detachAudio(next);
+}
+
 }  // namespace
 }  // namespace krav
 

@@ -110,6 +110,11 @@ TEST(Display, DrawingColourFollowsThePrimitivesNotSetColours) {
   EXPECT_EQ(w.p.drawingColour(), 6);
   w.p.plotPoint(1, 1, 9);
   EXPECT_EQ(w.p.drawingColour(), 9);
+  // The circle is not one of the operations that set it.
+  w.p.drawCircle(100, 100, 7, 2);
+  EXPECT_EQ(w.p.drawingColour(), 9);
+  w.p.drawPath("BM30,30R0");
+  EXPECT_EQ(w.pixel(30, 30), 9);
 }
 
 TEST(Display, WorkPagesAreIndependentAndTheModeKeepsContent) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <variant>
@@ -125,19 +127,94 @@ TEST(Files, AnAbandonedWriteLeavesTheOldFile) {
   EXPECT_EQ(entries, 1);
 }
 
-TEST(Files, AWriteClearsTheTemporariesOfWritesThatWereKilled) {
+// A process number that no process has any more: a child that has ended.
+pid_t endedProcess() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+// Only the temporaries that a killed write of the same file left are
+// cleared: files that carry this program's mark for that file and a process
+// that has ended. Every other file stays, whatever its name.
+TEST(Files, AWriteClearsOnlyTheTemporariesItsKilledWritesLeft) {
   World w;
+  const std::string ended = std::to_string(endedProcess());
+  const std::string running = std::to_string(::getppid());
+  const struct {
+    const char* name;
+    const char* mark;  // nullptr: no mark
+    bool cleared;
+  } cases[] = {
+      {".KRAV.REC.a1B2c3.tmp", nullptr, false},          // somebody else's, unmarked
+      {".KRAV.REC.backup", nullptr, false},              // a user's copy
+      {".KRAV.REC.d4E5f6.tmp", "KRAV.REC", true},        // ours, left by a killed write
+      {".KRAV.REC.g7H8i9.tmp", "running", false},        // ours, still being written
+      {".KRAV.REC.j1K2l3.tmp", "CLOCK.DLL", false},      // marked for another file
+      {".CLOCK.DLL.m4N5o6.tmp", "CLOCK.DLL", false},     // another file's temporary
+      {"KRAV.REC.p7Q8r9.tmp", "KRAV.REC", false},        // not a temporary's name
+  };
   w.write("KRAV.REC", "old\r\n");
-  w.write(".KRAV.REC.a1B2c3", "half");      // what a killed writer leaves
-  w.write(".KRAV.REC.keep", "not ours");    // another name: kept
-  w.write(".CLOCK.DLL.x1y2z3", "other file");  // another file's: kept
+  for (const auto& c : cases) {
+    w.write(c.name, "half");
+    if (!c.mark) continue;
+    const std::string mark = std::string(c.mark) == "running" ? running + " KRAV.REC" : ended + " " + c.mark;
+    if (::setxattr((w.dir / c.name).c_str(), kTemporaryMark, mark.data(), mark.size(), 0) != 0)
+      GTEST_SKIP() << "this file system keeps no extended attributes";
+  }
   w.p.openOutput("KRAV.REC");
   w.p.writeLine("new");
   w.p.closeFile();
   EXPECT_EQ(w.read("KRAV.REC"), "new\r\n");
-  EXPECT_FALSE(std::filesystem::exists(w.dir / ".KRAV.REC.a1B2c3"));
-  EXPECT_TRUE(std::filesystem::exists(w.dir / ".KRAV.REC.keep"));
-  EXPECT_TRUE(std::filesystem::exists(w.dir / ".CLOCK.DLL.x1y2z3"));
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(w.dir / c.name), !c.cleared) << c.name;
+}
+
+// A data file that is a symbolic link (scores kept in a synced folder) is
+// written through the link: its target is safely replaced, keeping its own
+// permissions, and the link stays a link.
+TEST(Files, ALinkedFileIsWrittenThroughToItsTarget) {
+  World w;
+  namespace fs = std::filesystem;
+  fs::create_directories(w.dir / "synced" / "deeper");
+  w.write("synced/deeper/clock.txt", " 1200 \r\n");
+  ::chmod((w.dir / "synced/deeper/clock.txt").c_str(), 0600);
+  fs::create_symlink("deeper/clock.txt", w.dir / "synced" / "hop");  // a link to a link, both relative
+  fs::create_symlink("synced/hop", w.dir / "clock.dll");             // and in another case
+  w.p.openOutput("CLOCK.DLL");
+  w.p.writeNumber(4700);
+  w.p.closeFile();
+  EXPECT_TRUE(fs::is_symlink(w.dir / "clock.dll"));
+  EXPECT_TRUE(fs::is_symlink(w.dir / "synced" / "hop"));
+  EXPECT_EQ(w.read("synced/deeper/clock.txt"), " 4700 \r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((w.dir / "synced/deeper/clock.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::recursive_directory_iterator(w.dir)) ++entries;
+  EXPECT_EQ(entries, 5) << "nothing left beside the three files and two folders";
+  w.p.openInput("CLOCK.DLL");
+  EXPECT_EQ(w.p.readNumber(), 4700);
+}
+
+// What a link leads to must be a plain file to be replaced: a pipe, a folder
+// or a loop of links fails the write and stays as it was.
+TEST(Files, ALinkToSomethingElseThanAFileFailsTheWrite) {
+  namespace fs = std::filesystem;
+  World w;
+  ASSERT_EQ(::mkfifo((w.dir / "pipe").c_str(), 0644), 0);
+  fs::create_directories(w.dir / "folder");
+  fs::create_symlink("pipe", w.dir / "CLOCK.DLL");
+  fs::create_symlink("folder", w.dir / "KRAV.REC");
+  fs::create_symlink("loop2", w.dir / "loop1");
+  fs::create_symlink("loop1", w.dir / "loop2");
+  for (const char* name : {"CLOCK.DLL", "KRAV.REC", "loop1"}) {
+    EXPECT_EQ(failureOf([&] { w.p.openOutput(name); }), "Path/File access error") << name;
+    EXPECT_FALSE(w.p.fileOpen()) << name;
+    EXPECT_TRUE(fs::is_symlink(w.dir / name)) << name;
+  }
+  EXPECT_EQ(fs::status(w.dir / "pipe").type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::is_directory(w.dir / "folder"));
 }
 
 TEST(Files, AnUnwritableFolderFailsAndKeepsTheOldFile) {

@@ -1,0 +1,66 @@
+// Writing a data file so that it replaces the old one only when the new one
+// is complete and on disk: a crash, a kill or a full disk leaves the old file
+// whole. The new file is written as an unnamed file in the target's folder
+// and given a name only to be renamed over the target, so a killed write
+// leaves nothing behind. Where the folder cannot hold unnamed files, a named
+// temporary is used instead, marked as this program's own so that a later
+// write can clear it away without ever touching a file somebody else made.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+#include "platform/types.h"
+
+namespace krav {
+
+// Where a write of `path` ends up: the path itself, or, for a symbolic link,
+// the file the link leads to (through any number of links), so the link stays
+// and its target is replaced. Empty when the links loop.
+std::filesystem::path replacementTarget(const std::filesystem::path& path);
+
+// Marks a named temporary as this program's own: an extended attribute holding
+// the process and the file it was to replace.
+inline constexpr const char* kTemporaryMark = "user.vortanel.temporary";
+
+class SafeReplace {
+ public:
+  using Step = std::function<void(std::string_view)>;
+
+  SafeReplace() = default;
+  SafeReplace(const SafeReplace&) = delete;
+  SafeReplace& operator=(const SafeReplace&) = delete;
+  ~SafeReplace() { abandon(); }
+
+  // Starts the new content of `path` (resolved through links). Throws
+  // ProgramFailure when it cannot be written there.
+  void open(const std::filesystem::path& path);
+  bool isOpen() const { return out_ != nullptr; }
+  // Appends bytes; on a failure the new file is dropped and ProgramFailure thrown.
+  void write(std::string_view bytes);
+  // Makes the new file durable and puts it in place of the old one. `step`
+  // names each stage ("before sync", "after sync", "before link", "before
+  // rename", "after rename") for tests that stop the writer there.
+  void commit(const Step& step);
+  // Drops the new file; the old one stays as it was.
+  void abandon();
+
+  // Removes the temporaries that writes of `target` by this program left
+  // behind when they were killed: only regular files that carry the mark,
+  // name `target` and a process that no longer runs.
+  static void clearStaleTemporaries(const std::filesystem::path& target);
+
+ private:
+  [[noreturn]] void failAndDrop(int error);
+  // Gives the unnamed file a temporary name beside the target.
+  int linkIntoFolder();
+
+  std::FILE* out_ = nullptr;
+  std::filesystem::path target_;
+  std::filesystem::path named_;  // the temporary's name, once it has one
+  bool unnamed_ = false;
+};
+
+}  // namespace krav
