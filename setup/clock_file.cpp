@@ -29,6 +29,7 @@ void storeSpeedCount(KravSet& s) {
     s.p.openOutput(kClockFile);
     s.p.writeNumber(s.speedCount);
     s.p.closeFile();
+    s.storedSpeedCount = s.speedCount;
   } catch (const ProgramFailure& failure) {
     // The platform has closed and dropped the half-written copy; the old
     // file is whole.
@@ -41,6 +42,7 @@ void loadSpeedCount(KravSet& s) {
     s.p.openInput(kClockFile);
     s.speedCount = s.p.readNumber();
     s.p.closeFile();
+    s.storedSpeedCount = s.speedCount;
   } catch (const ProgramFailure&) {
     // The recovery handler: no message, the file holding 0 from now on.
     s.p.closeFile();

@@ -35,6 +35,8 @@ struct KravSet {
   // The calibration value: calibration-loop passes during which the green
   // circle keeps one state, minus one.
   float speedCount = 0;
+  // The value CLOCK.DLL holds, as last read or written.
+  float storedSpeedCount = 0;
 
   // The colour roles, set once at start-up.
   int backColour = 0;
@@ -71,7 +73,9 @@ struct KravSet {
 // ---- Start-up, main loop and exit (setup.cpp) ---------------------------
 // The whole program, from switching the display mode to the cleared screen
 // at the end. Failures other than reading CLOCK.DLL at start-up end it
-// through ProgramFailure.
+// through ProgramFailure. When the window is closed (HostClosed), a value
+// that differs from CLOCK.DLL's is stored first, as the exit path would, but
+// without the goodbye window; then HostClosed goes on.
 void runSetupProgram(KravSet& s);
 void setColourRoles(KravSet& s);
 

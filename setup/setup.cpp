@@ -36,19 +36,26 @@ void runSetupProgram(KravSet& s) {
   showWindow(s);
   writeAt(s, 25, 25, kDateTimeBoxes);  // still in the frame colour
 
-  for (;;) {
-    s.layout.restore(LayoutRow::Menu);
-    const int choice = runMenu(s);
-    if (choice == kChoiceSpeed) {
-      runCalibration(s);
-    } else if (choice == kChoiceHelp) {
-      showHelpScreen(s);
-    } else {
-      break;  // SAIR or Esc
+  try {
+    for (;;) {
+      s.layout.restore(LayoutRow::Menu);
+      const int choice = runMenu(s);
+      if (choice == kChoiceSpeed) {
+        runCalibration(s);
+      } else if (choice == kChoiceHelp) {
+        showHelpScreen(s);
+      } else {
+        break;  // SAIR or Esc
+      }
     }
+    storeSpeedCount(s);
+  } catch (const HostClosed&) {
+    // The window was closed: a calibration made is not lost.
+    s.p.stopTimer();
+    s.p.hostGone();
+    if (s.speedCount != s.storedSpeedCount) storeSpeedCount(s);
+    throw;
   }
-
-  storeSpeedCount(s);
   showGoodbyeScreen(s);
   s.p.clearPage();
   s.p.endProgram();

@@ -235,5 +235,39 @@ TEST(Calibration, LeavingDoesNotWriteTheFile) {
   }
 }
 
+// Closing the window keeps a calibration: the value goes to CLOCK.DLL as
+// the exit path stores it, without the goodbye window; a value that did not
+// change leaves the file alone.
+TEST(Calibration, ClosingTheWindowStoresAChangedValue) {
+  const struct {
+    const char* name;
+    std::vector<KeyCode> keys;
+    double closeAt;
+    std::string stored;
+  } cases[] = {
+      {"on the speed screen after -", {"V", "-"}, 2.5, " 600 \r\n"},
+      {"in the menu after - and Enter", {"V", "-", "-", keys::kEnter}, 4.0, " 700 \r\n"},
+      {"unchanged", {"V", "-", "+"}, 3.0, "500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetupWorld t;
+    t.w.write("CLOCK.DLL", "500");
+    double time = 0.2;  // V, then the rest once the speed screen is up
+    for (const KeyCode& k : c.keys) {
+      t.key(time, k);
+      time = time < 2.0 ? 2.0 : time + 0.5;
+    }
+    ScriptEvent close;
+    close.time = at(c.closeAt);
+    close.verb = ScriptEvent::Verb::Quit;
+    t.w.host.addScript({close});
+    EXPECT_EQ(t.run(), ProgramEnd::Closed);
+    EXPECT_EQ(t.w.read("CLOCK.DLL"), c.stored);
+    EXPECT_NE(t.s.currentWindow.title, "SAIR") << "no goodbye window";
+    EXPECT_FALSE(t.w.p.fileOpen());
+  }
+}
+
 }  // namespace
 }  // namespace krav::setup

@@ -49,6 +49,39 @@ TEST(Menu, TheHighlightIsAllYellowAndTheOthersShowTheirHotKeys) {
   }
 }
 
+// Writing the highlighted entry turns the whole background blue for the
+// moment of writing: every move shows it in one presented frame at least,
+// and for no more than a few frames.
+TEST(Menu, EveryMoveFlashesTheBackgroundBlueForAFrame) {
+  SetupWorld t;
+  struct Shown {
+    Nanos at;
+    int background;
+  };
+  std::vector<Shown> frames;
+  t.w.host.setPresentObserver([&](Nanos at, const Frame& f) { frames.push_back({at, f.backgroundColour}); });
+  constexpr int kMoves = 20;
+  for (int i = 0; i < kMoves; ++i) t.key(1.0 + 0.25 * i, i % 2 ? keys::kUp : keys::kDown);
+  t.closeAt(1.0 + 0.25 * kMoves);
+  t.run();
+  const Nanos frame = t.w.host.frameInterval();
+  int flashes = 0;
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].background != 1) {
+      EXPECT_EQ(frames[i].background, 0) << "frame " << i;
+      continue;
+    }
+    ++flashes;
+    ASSERT_LT(i + 1, frames.size()) << "the background stays blue";
+    EXPECT_EQ(frames[i + 1].background, 0) << "frame " << i + 1;
+    const Nanos shown = frames[i + 1].at - frames[i].at;
+    EXPECT_GE(shown, frame) << "flash " << flashes;
+    EXPECT_LE(shown, 4 * frame) << "flash " << flashes;
+  }
+  // The menu's first drawing and every move.
+  EXPECT_EQ(flashes, kMoves + 1);
+}
+
 // What each key does in the menu: the choice it makes (and the screen that
 // follows), or nothing at all.
 TEST(Menu, KeysChooseOrDoNothing) {
