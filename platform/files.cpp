@@ -10,9 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "platform/numbers.h"
 #include "platform/pacing.h"
@@ -57,6 +55,36 @@ std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
   return found;
 }
 
+// A data file is a plain file (or a link to one) of at most this size; the
+// largest shipped files, the pictures, are 64,400 bytes. A pipe, a device or
+// a folder in a data file's place could make a read wait or run for ever.
+constexpr std::size_t kDataFileLimit = 1 << 20;
+
+std::string readDataFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fail(errno == ENOENT ? Failure::FileNotFound : Failure::PathFileAccessError);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kDataFileLimit))
+    fail(Failure::PathFileAccessError);
+  std::string data;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(Failure::PathFileAccessError);
+    }
+    data.append(buffer, static_cast<std::size_t>(n));
+    if (data.size() > kDataFileLimit) fail(Failure::PathFileAccessError);  // it grew while being read
+  }
+  return data;
+}
+
 bool isBlank(char c) { return c == ' '; }
 
 // What ends an item is taken with it: a comma, or a CR with the LF after it.
@@ -77,12 +105,7 @@ void Platform::openInput(std::string_view name) {
   checkBareName(name);
   const auto path = findFile(options_.directory, name);
   if (!path) fail(Failure::FileNotFound);
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) fail(Failure::PathFileAccessError);
-  std::ostringstream data;
-  data << in.rdbuf();
-  if (in.bad()) fail(Failure::PathFileAccessError);
-  inputData_ = std::move(data).str();
+  inputData_ = readDataFile(*path);
   inputPos_ = 0;
   fileMode_ = FileMode::Input;
 }

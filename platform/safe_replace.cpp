@@ -109,7 +109,10 @@ void SafeReplace::open(const fs::path& path) {
   mode_t mode = 0644;
   struct stat old {};
   if (::stat(target_.c_str(), &old) == 0) {
-    if (!S_ISREG(old.st_mode)) throw ProgramFailure(Failure::PathFileAccessError);
+    // A write-protected file is not replaced behind its owner's back (the
+    // folder's permissions alone would allow it, and root passes any check).
+    if (!S_ISREG(old.st_mode) || (old.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
+      throw ProgramFailure(Failure::PathFileAccessError);
     mode = old.st_mode & 07777;
   } else if (errno != ENOENT) {
     throw ProgramFailure(Failure::PathFileAccessError);

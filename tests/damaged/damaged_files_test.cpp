@@ -65,6 +65,8 @@ const char* damageName(Damage d) {
 }
 
 std::string readFile(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return "(no file)";  // a pipe would wait, a device never end
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -526,6 +528,74 @@ TEST_P(DamagedFile, EndsWithItsMessageOrRunsAndWritesNothingItShouldNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, DamagedFile, ::testing::ValuesIn(table()), caseName);
+
+// ---- Something else in a data file's place -------------------------------------
+
+// What takes the file's place: a pipe nobody writes to (a read would wait for
+// ever), a folder, a link to a device without end (a read would never end),
+// a link to nothing, or a file far larger than any data file.
+enum class Stand { Pipe, Folder, EndlessDevice, DanglingLink, Huge };
+
+const char* standName(Stand s) {
+  switch (s) {
+    case Stand::Pipe: return "a pipe";
+    case Stand::Folder: return "a folder";
+    case Stand::EndlessDevice: return "a link to /dev/zero";
+    case Stand::DanglingLink: return "a link to nothing";
+    case Stand::Huge: return "a 2 MB file";
+  }
+  return "?";
+}
+
+void putInPlace(const fs::path& path, Stand s) {
+  fs::remove(path);
+  switch (s) {
+    case Stand::Pipe: ::mkfifo(path.c_str(), 0644); break;
+    case Stand::Folder: fs::create_directory(path); break;
+    case Stand::EndlessDevice: fs::create_symlink("/dev/zero", path); break;
+    case Stand::DanglingLink: fs::create_symlink("gone/" + path.filename().string(), path); break;
+    case Stand::Huge: writeFile(path, std::string(2 << 20, '7')); break;
+  }
+}
+
+// Every data file, for each of these: the game ends with its message (the
+// file is not found behind a link to nothing; anything else is no file it can
+// read) and at once, without waiting on a pipe or reading without end. The
+// setup program then cannot store its calibration in CLOCK.DLL's place (the
+// link leads into a folder that does not exist), and says so; only the huge
+// file is a plain file, which its recovery replaces.
+TEST(SomethingElseInADataFilesPlace, EndsWithItsMessageAtOnce) {
+  const char* const files[] = {"CLOCK.DLL", "krav.LTR", "KRAV.REC", "KRAV.txt", "KRAV-PE.txt", "KRAV-LE.txt",
+                               "KRAV-LD.txt", "KRAV-PD.txt", "KRAV-TIT.txt", "krav.hlp"};
+  for (const Stand stand : {Stand::Pipe, Stand::Folder, Stand::EndlessDevice, Stand::DanglingLink, Stand::Huge}) {
+    for (const char* file : files) {
+      SCOPED_TRACE(std::string(file) + " is " + standName(stand));
+      const fs::path dir = fs::temp_directory_path() / ("krav-special-" + std::to_string(::getpid()));
+      fs::create_directories(dir);
+      for (const auto& entry : fs::directory_iterator(kShipped)) fs::copy_file(entry.path(), dir / entry.path().filename());
+      putInPlace(dir / file, stand);
+      const auto start = std::chrono::steady_clock::now();
+      {
+        Watchdog watchdog(std::string(file) + " as " + standName(stand));
+        const std::string message = stand == Stand::DanglingLink ? kFileNotFound : "Path/File access error";
+        EXPECT_EQ(runGame(dir), "fails: " + message);
+        if (std::string(file) == "CLOCK.DLL") {
+          const std::string setup = runSetup(dir);
+          if (stand == Stand::Huge)  // a plain file, which the recovery replaces
+            EXPECT_EQ(setup.substr(0, 18), "ends; speedCount 0");
+          else
+            EXPECT_EQ(setup.substr(0, 41), "fails, saying \"Path/File access error\\nC\"") << setup;
+        }
+      }
+      const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_LT(realSeconds, 1.0) << "real seconds";
+      if (stand == Stand::Pipe || stand == Stand::Folder || stand == Stand::EndlessDevice)
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir / file))) << "left in its place";
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  }
+}
 
 }  // namespace
 }  // namespace krav

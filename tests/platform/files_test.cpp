@@ -217,6 +217,20 @@ TEST(Files, ALinkToSomethingElseThanAFileFailsTheWrite) {
   EXPECT_TRUE(fs::is_directory(w.dir / "folder"));
 }
 
+// A file its owner made read-only is not replaced, though the folder would
+// allow it (and root could write it anyway): the write fails, the file stays.
+TEST(Files, AWriteProtectedFileIsNotReplaced) {
+  World w;
+  w.write("KRAV.REC", "kept\r\n");
+  ::chmod((w.dir / "KRAV.REC").c_str(), 0444);
+  EXPECT_EQ(failureOf([&] { w.p.openOutput("KRAV.REC"); }), "Path/File access error");
+  EXPECT_FALSE(w.p.fileOpen());
+  EXPECT_EQ(w.read("KRAV.REC"), "kept\r\n");
+  struct stat st {};
+  ASSERT_EQ(::stat((w.dir / "KRAV.REC").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
 TEST(Files, AnUnwritableFolderFailsAndKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can write into a read-only folder";
   World w;
