@@ -3,6 +3,8 @@
 // come out as the programs' key codes; the window keys must not; frames must
 // be shown with their 4:3 shape and colours; the screenshot must hold page 0.
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/sharp_scaler.h"
+#include "host/sdl/view_math.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
