@@ -4,7 +4,6 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
-#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <stdexcept>
 
 #include "host/sdl/key_mapping.h"
+#include "image/image.h"
 
 namespace krav {
 
@@ -33,10 +33,6 @@ int envInt(const char* name, int fallback) {
   const long n = std::strtol(v, &end, 10);
   if (*end != '\0') return fallback;
   return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
-}
-
-std::uint32_t shownColour(int colour, int background) {
-  return kPalette[static_cast<std::size_t>(colour == 0 ? (background & 15) : (colour & 15))];
 }
 
 }  // namespace
@@ -58,40 +54,6 @@ std::string screenshotName(const LocalDateTime& t) {
   std::snprintf(name, sizeof name, "krav-%04d%02d%02d-%02d%02d%02d.png", t.year, t.month, t.day, t.hour,
                 t.minute, t.second);
   return name;
-}
-
-bool writeFramePng(const std::string& path, const Frame& frame) {
-  if (frame.pixels == nullptr) return false;
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_color palette[16];
-    for (int i = 0; i < 16; ++i) {
-      const std::uint32_t rgb = shownColour(i, frame.backgroundColour);
-      palette[i] = {static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8), static_cast<png_byte>(rgb)};
-    }
-    png_set_PLTE(png, info, palette, 16);
-    // Six pixels per unit across, five down: each pixel 1.2 times as tall as wide.
-    png_set_pHYs(png, info, 6, 5, PNG_RESOLUTION_UNKNOWN);
-    png_write_info(png, info);
-    png_byte row[kScreenWidth];
-    for (int y = 0; y < kScreenHeight; ++y) {
-      for (int x = 0; x < kScreenWidth; ++x) row[x] = frame.pixels[y * kScreenWidth + x] & 15;
-      png_write_row(png, row);
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, &info);
-  ok = (std::fclose(file) == 0) && ok;
-  if (!ok) std::remove(path.c_str());
-  return ok;
 }
 
 // ---- Window and renderer ----------------------------------------------------------
@@ -579,10 +541,11 @@ void SdlHost::takeScreenshot(HostSink& sink) {
   std::string name = base;
   for (int n = 2; std::filesystem::exists(name) && n < 100; ++n)  // several in one second
     name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
-  if (writeFramePng(name, frame)) {
+  try {
+    image::writePalettePng(name, frame);
     lastScreenshot_ = name;
     std::fprintf(stderr, "screenshot saved as %s\n", name.c_str());
-  } else {
+  } catch (const image::ImageError&) {
     std::fprintf(stderr, "screenshot could not be written to %s\n", name.c_str());
   }
 }

@@ -38,11 +38,6 @@ struct SdlHostOptions {
 // The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.
 std::string screenshotName(const LocalDateTime& t);
 
-// Writes a frame as a 320 x 200 palette PNG (colour number 0 in the frame's
-// background colour) whose pixel aspect is marked 5:6, the shape in which the
-// picture was seen. Returns false when the file cannot be written.
-bool writeFramePng(const std::string& path, const Frame& frame);
-
 class SdlHost final : public Host {
  public:
   // Throws std::runtime_error when the video system or the window cannot be
