@@ -23,10 +23,7 @@ std::optional<TypematicRate> TypematicRate::parse(std::string_view text) {
   return TypematicRate{delayMs * kMillisecond, perSecond};
 }
 
-void KeyRepeat::press(int id, const KeyCode& code, Nanos at) {
-  if (holding(id)) return;
-  held_ = Held{id, code, at};
-}
+void KeyRepeat::press(int id, const KeyCode& code, Nanos at) { held_ = Held{id, code, at}; }
 
 void KeyRepeat::setCode(int id, const KeyCode& code) {
   if (holding(id)) held_->code = code;

@@ -37,8 +37,9 @@ class KeyRepeat {
   const TypematicRate& rate() const { return rate_; }
 
   // Key `id` (the host's own number for a physical key) went down at `at`
-  // with the code its presses give; its first press is due at once. A key
-  // that is already held is left as it is: that is the desktop's repeat.
+  // with the code its presses give; its first press is due at once. The
+  // host leaves out the desktop's own repeats: a key-down of a key still
+  // held is a new press (its key-up went elsewhere).
   void press(int id, const KeyCode& code, Nanos at);
   // The code of the held key changed (its character came after the key).
   void setCode(int id, const KeyCode& code);

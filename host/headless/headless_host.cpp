@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "host/key_repeat.h"
+
 namespace krav {
 
 HeadlessHost::HeadlessHost() = default;
@@ -29,6 +31,8 @@ void HeadlessHost::addScript(const std::vector<ScriptEvent>& events) {
   for (const ScriptEvent& e : events) {
     if (e.verb == ScriptEvent::Verb::Key) {
       for (int n = 0; n < e.count; ++n) addKey(e.time + e.every * n, e.key);
+    } else if (e.verb == ScriptEvent::Verb::Hold) {
+      for (const Nanos at : KeyRepeat::heldPresses(e.time, e.heldFor)) addKey(at, e.key);
     } else if (e.verb == ScriptEvent::Verb::Text) {
       addText(e.time, e.text);
     } else {

@@ -91,6 +91,14 @@ std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view script, 
           return bad("unexpected '" + word + "'");
         }
       }
+    } else if (verb == "hold") {
+      std::string name, span;
+      if (!(words >> name)) return bad("hold needs a key and seconds");
+      const auto code = keyFromName(name);
+      if (!code) return bad("unknown key '" + name + "'");
+      if (!(words >> span) || !parseSeconds(span, e.heldFor) || e.heldFor == 0) return bad("hold needs seconds");
+      e.verb = ScriptEvent::Verb::Hold;
+      e.key = *code;
     } else if (verb == "press") {
       std::string what;
       words >> what;

@@ -22,12 +22,13 @@
 namespace krav {
 
 struct ScriptEvent {
-  enum class Verb { Key, Press, Text, Shot, State, Quit };
+  enum class Verb { Key, Hold, Press, Text, Shot, State, Quit };
   Nanos time = 0;
   Verb verb = Verb::Key;
   KeyCode key;         // Key
   int count = 1;       // Key: how many presses
   Nanos every = 0;     // Key: time between presses (0: all at `time`)
+  Nanos heldFor = 0;   // Hold: how long the key is held down (it repeats as the PC's keyboard does)
   std::string text;    // Text: the characters (code page 850); Shot: the file name
 };
 

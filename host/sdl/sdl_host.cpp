@@ -46,6 +46,9 @@ SdlHostOptions SdlHostOptions::fromEnvironment() {
   o.fullscreen = envInt("KRAV_FULLSCREEN", 0) == 1;
   o.mute = envInt("KRAV_MUTE", 0) == 1;
   o.speakerFilter = envInt("KRAV_FILTER", 1) != 0;
+  if (const char* rate = std::getenv("KRAV_KEY_REPEAT")) {
+    if (const auto parsed = TypematicRate::parse(rate)) o.keyRepeat = *parsed;
+  }
   return o;
 }
 
@@ -59,7 +62,7 @@ std::string screenshotName(const LocalDateTime& t) {
 // ---- Window and renderer ----------------------------------------------------------
 
 SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
-    : options_(options), synth_(SynthOptions{48000, options.speakerFilter, 0.25f}) {
+    : options_(options), repeat_(options.keyRepeat), synth_(SynthOptions{48000, options.speakerFilter, 0.25f}) {
   muted_.store(options.mute);
   startVideo(title);
   try {
@@ -426,6 +429,7 @@ void SdlHost::waitUntil(Nanos deadline, HostSink& sink) {
 
   Nanos until = deadline;
   if (pending_.active) until = std::min(until, pending_.since + kTextGrace);
+  until = std::min(until, repeat_.nextDue());
   if (fallbackSounding_) until = std::min(until, fallbackEnd_);
   if (until > t) {
     // Sleep in the event queue: any event, a key or a note taken by the audio
@@ -444,6 +448,7 @@ void SdlHost::pumpEvents(HostSink& sink) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handleEvent(event, sink);
   expirePendingText(sink);
+  deliverRepeats(sink);
   if (needsRedraw_) redraw();
 }
 
@@ -455,10 +460,14 @@ void SdlHost::handleEvent(const SDL_Event& event, HostSink& sink) {
     case SDL_KEYDOWN:
       keyDown(event.key, sink);
       break;
+    case SDL_KEYUP:
+      repeat_.release(event.key.keysym.scancode);
+      break;
     case SDL_TEXTINPUT:
       textInput(event.text.text, sink);
       break;
     case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeat_.releaseAll();  // its key-up goes elsewhere
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED)
         needsRedraw_ = true;
@@ -484,16 +493,32 @@ void SdlHost::keyDown(const SDL_KeyboardEvent& key, HostSink& sink) {
   // its key-down directly.
   resolvePendingText(sink);
   if (windowKey(key, sink)) return;
-  const KeyCode code = keyEventCode(key.keysym.sym, key.keysym.mod);
+  const SDL_Keycode sym = key.keysym.sym;
+  const int scancode = key.keysym.scancode;
+  if (key.repeat != 0) {
+    // The desktop's own repeat: a held key repeats at the PC's pace instead.
+    if (givesText(sym, key.keysym.mod)) pending_ = {true, true, scancode, now()};
+    return;
+  }
+  const KeyCode code = keyEventCode(sym, key.keysym.mod);
   if (!code.empty()) {
-    sink.keyPressed(code);  // repeats too: the keyboard's own repeat
+    pressAndHold(scancode, code, sink);
     return;
   }
-  if (givesText(key.keysym.sym, key.keysym.mod)) {
-    pending_ = {true, key.repeat != 0, now()};  // the character comes as text
+  if (givesText(sym, key.keysym.mod)) {
+    pending_ = {true, false, scancode, now()};  // the character comes as text
     return;
   }
-  if (key.repeat == 0) sink.keyPressed({});  // Shift, Ctrl, Caps Lock, Ctrl+letter: a press only
+  sink.keyPressed({});  // Shift, Ctrl, Caps Lock, Ctrl+letter: a press only, which does not repeat
+}
+
+void SdlHost::pressAndHold(int scancode, const KeyCode& code, HostSink& sink) {
+  repeat_.press(scancode, code, now());
+  deliverRepeats(sink);  // the first press is due at once
+}
+
+void SdlHost::deliverRepeats(HostSink& sink) {
+  repeat_.takeDue(now(), [&](const KeyCode& code) { sink.keyPressed(code); });
 }
 
 // The window's own keys, none of which the programs use: Alt+Enter and F11
@@ -520,8 +545,17 @@ bool SdlHost::windowKey(const SDL_KeyboardEvent& key, HostSink& sink) {
 }
 
 void SdlHost::textInput(const char* utf8, HostSink& sink) {
+  const PendingText key = pending_;
   pending_.active = false;  // the key-down's character is here
-  for (const KeyCode& code : keysFromText(utf8)) sink.keyPressed(code);
+  if (key.active && key.repeat) return;
+  const std::vector<KeyCode> codes = keysFromText(utf8);
+  // A key's own character repeats while the key is held; what an input
+  // method commits comes once.
+  if (key.active && codes.size() == 1) {
+    pressAndHold(key.scancode, codes.front(), sink);
+    return;
+  }
+  for (const KeyCode& code : codes) sink.keyPressed(code);
 }
 
 void SdlHost::resolvePendingText(HostSink& sink) {

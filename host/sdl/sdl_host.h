@@ -12,6 +12,7 @@
 
 #include "host/sdl/sharp_scaler.h"
 #include "host/sdl/view_math.h"
+#include "host/key_repeat.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/synth.h"
@@ -30,8 +31,10 @@ struct SdlHostOptions {
   bool fullscreen = false;    // start in (desktop) full screen
   bool mute = false;          // start muted
   bool speakerFilter = true;  // the small-speaker filter of the tone generator
+  TypematicRate keyRepeat;    // how a held key repeats: the PC keyboard's rate
 
-  // KRAV_SCALE=N, KRAV_FULLSCREEN=1, KRAV_MUTE=1, KRAV_FILTER=0.
+  // KRAV_SCALE=N, KRAV_FULLSCREEN=1, KRAV_MUTE=1, KRAV_FILTER=0,
+  // KRAV_KEY_REPEAT=DELAY_MS,PER_SECOND.
   static SdlHostOptions fromEnvironment();
 };
 
@@ -79,10 +82,12 @@ class SdlHost final : public Host {
 
  private:
   // A key-down of a key that gives its character through text input; it
-  // counts as a press without a character if no text follows.
+  // counts as a press without a character if no text follows. The text of
+  // the desktop's own repeat is dropped.
   struct PendingText {
     bool active = false;
     bool repeat = false;
+    int scancode = 0;
     Nanos since = 0;
   };
 
@@ -100,6 +105,9 @@ class SdlHost final : public Host {
   void textInput(const char* utf8, HostSink& sink);
   bool windowKey(const SDL_KeyboardEvent& key, HostSink& sink);
   void resolvePendingText(HostSink& sink);
+  // A key went down: its first press now, and its repeats while it is held.
+  void pressAndHold(int scancode, const KeyCode& code, HostSink& sink);
+  void deliverRepeats(HostSink& sink);
   void expirePendingText(HostSink& sink);
   void takeScreenshot(HostSink& sink);
 
@@ -148,6 +156,9 @@ class SdlHost final : public Host {
   long long localTimeOf_ = -1;
 
   PendingText pending_;
+  // Held keys repeat at the PC keyboard's pace; the desktop's repeats are
+  // ignored. Keys are told apart by their scan code.
+  KeyRepeat repeat_;
   bool closed_ = false;
   std::string lastScreenshot_;
 

@@ -22,13 +22,11 @@ TEST(KeyRepeat, AHeldKeyPressesAtOnceThenAfterHalfASecondThenTenPointNineASecond
   EXPECT_EQ(KeyRepeat::heldPresses(0, kSecond, TypematicRate{250 * kMillisecond, 30}).size(), 1u + 23u);
 }
 
-TEST(KeyRepeat, OnlyTheKeyPressedLastRepeatsAndTheDesktopsRepeatIsIgnored) {
+TEST(KeyRepeat, OnlyTheKeyPressedLastRepeats) {
   KeyRepeat repeat;
   std::vector<KeyCode> got;
   const auto take = [&](Nanos now) { repeat.takeDue(now, [&](const KeyCode& c) { got.push_back(c); }); };
   repeat.press(1, "a", 0);
-  take(0);
-  repeat.press(1, "a", 100 * kMillisecond);  // the desktop's own repeat: nothing new
   take(400 * kMillisecond);
   EXPECT_EQ(got, (std::vector<KeyCode>{"a"}));
   repeat.press(2, "b", 400 * kMillisecond);  // a second key takes over the repeat

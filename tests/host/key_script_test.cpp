@@ -62,6 +62,26 @@ TEST(KeyScript, BadLinesNameTheirNumber) {
   }
 }
 
+// A held key gives the presses of the PC keyboard's repeat: at once, after
+// half a second, then 10.9 a second while it is held.
+TEST(KeyScript, AHeldKeyRepeatsAsThePCsKeyboard) {
+  test::World w;
+  std::string error;
+  const auto script = parseKeyScript("1 hold UP 0.8\n", error);
+  ASSERT_TRUE(script) << error;
+  EXPECT_EQ(script->front().heldFor, 800 * kMillisecond);
+  w.host.addScript(*script);
+  std::vector<double> times;
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(w.p.waitKey(), '\0');
+    times.push_back(static_cast<double>(w.p.clock() / kMillisecond) / 1000);
+  }
+  EXPECT_EQ(times, (std::vector<double>{1.0, 1.5, 1.591, 1.683, 1.775}));
+  EXPECT_EQ(w.host.pendingEvents(), 0u) << "released before the press at 1.867";
+  for (const char* bad : {"1 hold UP", "1 hold UP 0", "1 hold NOPE 2", "1 hold"})
+    EXPECT_FALSE(parseKeyScript(bad, error)) << bad;
+}
+
 TEST(KeyScript, RepeatedKeysArriveSpaced) {
   test::World w;
   std::string error;

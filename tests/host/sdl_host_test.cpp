@@ -208,6 +208,13 @@ SDL_Event keyDown(SDL_Keycode sym, Uint16 mod = KMOD_NONE, bool repeat = false) 
   return e;
 }
 
+SDL_Event keyUp(SDL_Keycode sym) {
+  SDL_Event e = keyDown(sym);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  return e;
+}
+
 SDL_Event textInput(const char* utf8) {
   SDL_Event e{};
   e.type = SDL_TEXTINPUT;
@@ -257,10 +264,10 @@ TEST_F(SdlHostTest, KeyAndTextEventsBecomeKeyCodes) {
       {"ç of a Portuguese keyboard", {keyDown(0xE7), textInput("ç")}, {cedilla}},
       {"Shift alone", {keyDown(SDLK_LSHIFT, KMOD_LSHIFT)}, {""}},
       {"held Shift repeats nothing", {keyDown(SDLK_RSHIFT, KMOD_RSHIFT, true)}, {}},
-      {"held arrow repeats", {keyDown(SDLK_UP), keyDown(SDLK_UP, 0, true), keyDown(SDLK_UP, 0, true)},
-       {keys::kUp, keys::kUp, keys::kUp}},
-      {"held letter repeats by text", {keyDown(SDLK_a), textInput("a"), keyDown(SDLK_a, 0, true), textInput("a")},
-       {"a", "a"}},
+      {"the desktop's repeat of an arrow is ignored",
+       {keyDown(SDLK_UP), keyDown(SDLK_UP, 0, true), keyDown(SDLK_UP, 0, true), keyUp(SDLK_UP)}, {keys::kUp}},
+      {"and its repeated text too",
+       {keyDown(SDLK_a), textInput("a"), keyDown(SDLK_a, 0, true), textInput("a"), keyUp(SDLK_a)}, {"a"}},
       {"Ctrl+A gives no text: a press", {keyDown(SDLK_a, KMOD_LCTRL)}, {""}},
       {"a dead key without text: a press", {keyDown(SDLK_a)}, {""}},
       {"keypad 8 without Num Lock is the up arrow", {keyDown(SDLK_KP_8)}, {keys::kUp}},
@@ -278,6 +285,47 @@ TEST_F(SdlHostTest, KeyAndTextEventsBecomeKeyCodes) {
     for (SDL_Event e : c.events) ASSERT_EQ(SDL_PushEvent(&e), 1) << c.name << ": " << SDL_GetError();
     deliver();
     EXPECT_EQ(sink_.codes, c.expected) << c.name << ": got " << show(sink_.codes) << ", want " << show(c.expected);
+    // The keys of the case stay down: the window losing the keyboard lets
+    // them go before they repeat into the next case.
+    SDL_Event away{};
+    away.type = SDL_WINDOWEVENT;
+    away.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    ASSERT_EQ(SDL_PushEvent(&away), 1);
+    deliver();
+  }
+}
+
+// A held key repeats at the PC keyboard's pace, whatever the desktop's own
+// repeat does: one press at once, none for half a second, then 10.9 a
+// second until the key is let go. (Real time, so the counts have slack.)
+TEST_F(SdlHostTest, AHeldKeyRepeatsAtThePCsPace) {
+  const auto holdFor = [&](Nanos span) {
+    const Nanos until = host_->now() + span;
+    while (host_->now() < until) host_->waitUntil(until, sink_);
+  };
+  for (const bool byText : {false, true}) {
+    SCOPED_TRACE(byText ? "a letter" : "an arrow");
+    sink_.codes.clear();
+    const SDL_Keycode sym = byText ? SDLK_a : SDLK_DOWN;
+    SDL_Event down = keyDown(sym), text = textInput("a");
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    if (byText) ASSERT_EQ(SDL_PushEvent(&text), 1);
+    holdFor(300 * kMillisecond);
+    EXPECT_EQ(sink_.codes.size(), 1u);
+    for (int i = 0; i < 10; ++i) {  // the desktop repeats fast: ignored
+      SDL_Event again = keyDown(sym, KMOD_NONE, true);
+      ASSERT_EQ(SDL_PushEvent(&again), 1);
+      if (byText) ASSERT_EQ(SDL_PushEvent(&text), 1);
+    }
+    holdFor(900 * kMillisecond);  // held 1.2 s: presses at 0, 0.5 and 7 more
+    EXPECT_GE(sink_.codes.size(), 8u);
+    EXPECT_LE(sink_.codes.size(), 10u);
+    const std::size_t held = sink_.codes.size();
+    SDL_Event up = keyUp(sym);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    holdFor(600 * kMillisecond);
+    EXPECT_EQ(sink_.codes.size(), held) << "no press after the key-up";
+    for (const KeyCode& c : sink_.codes) EXPECT_EQ(c, byText ? KeyCode("a") : keys::kDown);
   }
 }
 
