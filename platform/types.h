@@ -43,7 +43,12 @@ class KeyCode {
   // key for the character of its scan code ("H" for the up arrow).
   constexpr char lastCharacter() const { return last_; }
   // The characters, as the programs of the PC saw them.
-  std::string text() const { return std::string(size_ == 2 ? 1 : 0, '\0') + std::string(size_ != 0 ? 1 : 0, last_); }
+  std::string text() const {
+    std::string s;
+    if (size_ == 2) s += '\0';
+    if (size_ != 0) s += last_;
+    return s;
+  }
 
   constexpr bool operator==(const KeyCode&) const = default;
 
