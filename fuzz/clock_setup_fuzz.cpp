@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Machine m(60 * kSecond);
   m.folder.write("CLOCK.DLL", fuzz::bytesOf(data, size));
   setup::KravSet s(m.p);
-  m.host.addKey(kSecond / 4, KeyCode(1, 27));
-  m.host.addKey(kSecond / 2, KeyCode(1, ' '));
+  m.host.addKey(kSecond / 4, KeyCode('\x1b'));
+  m.host.addKey(kSecond / 2, KeyCode(' '));
   bool ended = false;
   fuzz::expectedOutcomes([&] {
     setup::runSetupProgram(s);

@@ -43,10 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Nanos start = m.p.clock() + kSecond;
     Nanos at = start;
     for (const char c : name.substr(0, 40)) {
-      m.host.addKey(at, KeyCode(1, c));
+      m.host.addKey(at, KeyCode(c));
       at += 20 * kMillisecond;
     }
-    m.host.addKey(at + kSecond / 10, KeyCode(1, '\r'));
+    m.host.addKey(at + kSecond / 10, KeyCode('\r'));
     k.game.missionNumber = 3;
     k.game.gravityLevel = 2;
     k.game.points = 999999;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -12,6 +13,8 @@ namespace krav {
 namespace {
 constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
 }
+
+std::ostream& operator<<(std::ostream& out, const KeyCode& key) { return out << key.text(); }
 
 void Platform::keyPressed(const KeyCode& code) {
   ++keyPresses_;
@@ -24,7 +27,7 @@ KeyCode Platform::pollKey() {
   charge(pacing::kKeyPoll);
   serviceTimer();
   if (keyCount_ == 0) return {};
-  KeyCode code = std::move(keyRing_[keyHead_]);
+  const KeyCode code = keyRing_[keyHead_];
   keyHead_ = (keyHead_ + 1) % kKeyBuffer;
   --keyCount_;
   return code;
@@ -46,7 +49,7 @@ char Platform::waitKey() {
   waitForKeyOrDeadline(kNever, keyPresses_, true);
   nextSync_ = clock_ + pacing::kSyncSlice;
   const KeyCode code = pollKey();
-  return code.empty() ? '\0' : code[0];
+  return code.firstCharacter();
 }
 
 void Platform::pauseSeconds(float seconds) {

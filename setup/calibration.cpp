@@ -30,7 +30,7 @@ bool calibrationPass(KravSet& s) {
   const KeyCode key = s.p.pollKey();
   // Only the last character counts, so an extended key ending in + or - acts
   // as that key.
-  const char last = key.empty() ? '\0' : key.back();
+  const char last = key.lastCharacter();
   if (!key.empty() && last == '+') {
     s.speedCount -= 100;
     if (s.speedCount < 0) s.speedCount = 0;

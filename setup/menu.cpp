@@ -51,7 +51,8 @@ void drawEntries(KravSet& s) {
 
 // The numeric value of a key: the digit of a digit key, 0 for any other.
 int keyValue(const KeyCode& key) {
-  return key.size() == 1 && key[0] >= '0' && key[0] <= '9' ? key[0] - '0' : 0;
+  const char c = key.firstCharacter();
+  return key.isCharacter() && c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
 }  // namespace
@@ -119,7 +120,7 @@ int runMenu(KravSet& s) {
         drawDateTime(s);
       } while (key.empty());
 
-      const auto hot = s.hotKeys.find(key);
+      const auto hot = s.hotKeys.find(key.text());
       const int value = keyValue(key);
       if (hot != std::string::npos) {
         s.menuChoice = static_cast<int>(hot) + 1;

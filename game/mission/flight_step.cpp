@@ -23,7 +23,9 @@ constexpr std::string_view kLampOffSound = "mbt75l34o3bc";
 constexpr std::string_view kLowFuelSound = "mbt55l64o4cddd";
 
 // The last character of a key: arrows arrive as NUL and their scan character.
-constexpr char kUp = 'H', kDown = 'P', kLeft = 'K', kRight = 'M', kEnter = '\r', kSpace = ' ';
+constexpr char kUp = keys::kUp.lastCharacter(), kDown = keys::kDown.lastCharacter(),
+               kLeft = keys::kLeft.lastCharacter(), kRight = keys::kRight.lastCharacter(),
+               kEnter = keys::kEnter.lastCharacter(), kSpace = keys::kSpace.lastCharacter();
 
 constexpr float kFlameSteps = 20;
 
@@ -317,7 +319,7 @@ FlightStep orbitStep(Krav& k) {
   FlightState& f = k.flight;
   FlightStep step;
   const KeyCode key = beginStep(k);
-  const char c = key.empty() ? '\0' : key.back();
+  const char c = key.lastCharacter();
 
   if (f.craftCondition == 0) {
     if (isThrust(c)) {
@@ -376,7 +378,7 @@ FlightStep landingStep(Krav& k) {
   FlightState& f = k.flight;
   FlightStep step;
   const KeyCode key = beginStep(k);
-  const char c = key.empty() ? '\0' : key.back();
+  const char c = key.lastCharacter();
 
   if (f.craftCondition == 0) {
     if (isThrust(c)) {

@@ -91,27 +91,27 @@ void configureTurbines(Krav& k) {
 
     int& sel = k.selectedTurbine;
     const auto s = static_cast<std::size_t>(sel);
-    switch (key.back()) {
-      case 'M':
+    switch (key.lastCharacter()) {
+      case keys::kRight.lastCharacter():
         t.speedLevel[s] = nextLevel(t.speedLevel[s]);
         // The two lift turbines share one speed limit.
         if (sel == 1) t.speedLevel[2] = t.speedLevel[1];
         if (sel == 2) t.speedLevel[1] = t.speedLevel[2];
         p.playMusic(kLevelTune);
         break;
-      case 'K':
+      case keys::kLeft.lastCharacter():
         t.accelLevel[s] = nextLevel(t.accelLevel[s]);
         p.playMusic(kLevelTune);
         break;
-      case 'P':
+      case keys::kDown.lastCharacter():
         sel = (sel + 1) % kTurbines;
         p.playMusic(kSelectionTune);
         break;
-      case 'H':
+      case keys::kUp.lastCharacter():
         sel = (sel + 2) % kTurbines;
         p.playMusic(kSelectionTune);
         break;
-      case ' ':
+      case keys::kSpace.lastCharacter():
         closePanel(k);
         return;
       default:

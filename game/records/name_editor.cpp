@@ -15,23 +15,23 @@ namespace {
 enum class EditKey { Right, Left, Insert, Delete, Backspace, Home, End, Escape, Enter, Up, Down };
 
 struct EditKeyRow {
-  std::string_view code;
+  KeyCode code;
   EditKey key;
 };
 
 // Tested in this order; a key that is none of them is a typed character.
 constexpr std::array<EditKeyRow, 11> kEditKeys = {{
-    {std::string_view("\0M", 2), EditKey::Right},
-    {std::string_view("\0K", 2), EditKey::Left},
-    {std::string_view("\0R", 2), EditKey::Insert},
-    {std::string_view("\0S", 2), EditKey::Delete},
-    {"\b", EditKey::Backspace},
-    {std::string_view("\0G", 2), EditKey::Home},
-    {std::string_view("\0O", 2), EditKey::End},
-    {"\x1b", EditKey::Escape},
-    {"\r", EditKey::Enter},
-    {std::string_view("\0H", 2), EditKey::Up},
-    {std::string_view("\0P", 2), EditKey::Down},
+    {keys::kRight, EditKey::Right},
+    {keys::kLeft, EditKey::Left},
+    {keys::kInsert, EditKey::Insert},
+    {keys::kDelete, EditKey::Delete},
+    {keys::kBackspace, EditKey::Backspace},
+    {keys::kHome, EditKey::Home},
+    {keys::kEnd, EditKey::End},
+    {keys::kEscape, EditKey::Escape},
+    {keys::kEnter, EditKey::Enter},
+    {keys::kUp, EditKey::Up},
+    {keys::kDown, EditKey::Down},
 }};
 
 constexpr char kStoredBlank = '#';
@@ -107,8 +107,9 @@ KeyEffect editKey(NameField& f, int& insertMode, const KeyCode& key) {
     return KeyEffect::Edited;
   }
   // Only a one-character key can be typed; other extended keys are ignored.
-  if (key.size() != 1 || !acceptedCharacter(static_cast<unsigned char>(key[0]))) return KeyEffect::Ignored;
-  const char c = key[0] == ' ' ? kStoredBlank : key[0];
+  if (!key.isCharacter() || !acceptedCharacter(static_cast<unsigned char>(key.firstCharacter())))
+    return KeyEffect::Ignored;
+  const char c = key == keys::kSpace ? kStoredBlank : key.firstCharacter();
   const auto at = static_cast<std::size_t>(f.cursor);
   if (insertMode != 0) {
     f.text.insert(at, 1, c);

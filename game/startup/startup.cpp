@@ -135,7 +135,7 @@ Next attractCycle(Krav& k) {
         p.clearPage();
         return Next::EndProgram;
       }
-      key = KeyCode(1, answer);
+      key = KeyCode(answer);
     }
     if (key == keys::kSpace) {
       if (k.attractIndex > 1) closeTutorial(k);

@@ -24,7 +24,7 @@ void HeadlessHost::addKey(Nanos at, const KeyCode& code) {
 }
 
 void HeadlessHost::addText(Nanos at, std::string_view text) {
-  for (const char c : text) addKey(at, KeyCode(1, c));
+  for (const char c : text) addKey(at, KeyCode(c));
 }
 
 void HeadlessHost::addScript(const std::vector<ScriptEvent>& events) {

@@ -1,6 +1,7 @@
 // Reading key scripts: "TIME VERB ARGS" lines into events.
 #include "host/headless/key_script.h"
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -16,16 +17,13 @@ struct Named {
   KeyCode code;
 };
 
-const std::vector<Named>& namedKeys() {
-  static const std::vector<Named> table = {
-      {"SPACE", keys::kSpace},      {"ENTER", keys::kEnter},     {"ESC", keys::kEscape},
-      {"BACKSPACE", keys::kBackspace}, {"TAB", keys::kTab},      {"UP", keys::kUp},
-      {"DOWN", keys::kDown},        {"LEFT", keys::kLeft},       {"RIGHT", keys::kRight},
-      {"INSERT", keys::kInsert},    {"DELETE", keys::kDelete},   {"HOME", keys::kHome},
-      {"END", keys::kEnd},          {"PGUP", keys::kPageUp},     {"PGDN", keys::kPageDown},
-  };
-  return table;
-}
+constexpr std::array<Named, 15> kNamedKeys = {{
+    {"SPACE", keys::kSpace},      {"ENTER", keys::kEnter},     {"ESC", keys::kEscape},
+    {"BACKSPACE", keys::kBackspace}, {"TAB", keys::kTab},      {"UP", keys::kUp},
+    {"DOWN", keys::kDown},        {"LEFT", keys::kLeft},       {"RIGHT", keys::kRight},
+    {"INSERT", keys::kInsert},    {"DELETE", keys::kDelete},   {"HOME", keys::kHome},
+    {"END", keys::kEnd},          {"PGUP", keys::kPageUp},     {"PGDN", keys::kPageDown},
+}};
 
 bool parseSeconds(std::string_view text, Nanos& out) {
   if (text.empty()) return false;
@@ -40,14 +38,14 @@ bool parseSeconds(std::string_view text, Nanos& out) {
 }  // namespace
 
 std::optional<KeyCode> keyFromName(std::string_view name) {
-  for (const Named& k : namedKeys())
+  for (const Named& k : kNamedKeys)
     if (k.name == name) return k.code;
   if (name.size() >= 2 && name[0] == 'F') {
     const int n = std::atoi(std::string(name.substr(1)).c_str());
     if (n >= 1 && n <= 12 && std::to_string(n) == name.substr(1)) return keys::function(n);
   }
   const std::string bytes = cp850FromUtf8(name);
-  if (bytes.size() == 1) return KeyCode(bytes);
+  if (bytes.size() == 1) return KeyCode(bytes[0]);
   return std::nullopt;
 }
 

@@ -78,7 +78,7 @@ std::vector<KeyCode> keysFromText(std::string_view utf8) {
     const std::string b = cp850FromUtf8(one);
     // cp850FromUtf8 gives "?" for a character the code page lacks.
     if (b.size() == 1 && (b != "?" || one == "?"))
-      codes.push_back(b);
+      codes.push_back(KeyCode(b[0]));
     else
       codes.push_back({});
   }

@@ -1,6 +1,8 @@
 // The SDL2 host: page 0 in a resizable window with its 4:3 shape and sharp
 // pixels, keys from key and text events, the tone generator in the audio
-// callback, and the window keys. Nothing else in the project sees SDL.
+// callback, and the window keys. Its parts without SDL are beside it: the
+// picture arithmetic (view_math), the CPU scaler (sharp_scaler); the key
+// mapping is in key_mapping. No program code outside host/sdl sees SDL.
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
@@ -37,7 +39,7 @@ int envInt(const char* name, int fallback) {
 
 }  // namespace
 
-// ---- Pure helpers -----------------------------------------------------------
+// ---- Options and names ------------------------------------------------------
 
 SdlHostOptions SdlHostOptions::fromEnvironment() {
   SdlHostOptions o;

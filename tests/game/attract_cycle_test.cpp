@@ -269,10 +269,10 @@ TEST(AttractCycle, EscapeOnAPanelClosesItAndTheTitleFollowsWithoutAPrompt) {
 }
 
 TEST(AttractCycle, YesAtTheExitPromptEndsTheProgramWithAClearScreen) {
-  for (const char* answer : {"S", "s"}) {
+  for (const char answer : {'S', 's'}) {
     Scenario s;
     s.key(4, keys::kEscape);
-    s.key(7, answer);
+    s.key(7, KeyCode(answer));
     const auto outcome = s.runProgram(30);
     EXPECT_EQ(outcome.status, 0) << answer;
     EXPECT_FALSE(outcome.hostClosed) << answer;

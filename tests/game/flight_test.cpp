@@ -423,7 +423,7 @@ TEST(Asteroids, TheThrustBlowsAwayWhatLiesInItsPath) {
     w.place(100, 50);
     Asteroid& a = w.k.asteroids[3];
     a = Asteroid{c.x, c.y, 0, 0, c.size};
-    pushAsteroids(w.k, c.key.back());
+    pushAsteroids(w.k, c.key.lastCharacter());
     EXPECT_FLOAT_EQ(a.vx, c.dvx) << c.name;
     EXPECT_FLOAT_EQ(a.vy, c.dvy) << c.name;
   }

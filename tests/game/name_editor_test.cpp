@@ -73,13 +73,13 @@ TEST(NameEditor, KeysEditTheTextAsTheirTableSays) {
 
 TEST(NameEditor, KeysThatAreNoNameCharacterChangeNothing) {
   const KeyCode ignored[] = {"a", "z", "0", "5", "9", ".", ",", "\"", "[", "~", "\t", "\x1f", "\x7f",
-                             std::string(cp850("É")), std::string(cp850("Ç")), keys::kPageUp,
-                             keys::function(1), keys::extended('M' + 1), KeyCode(1, '\0')};
+                             KeyCode(cp850("É")[0]), KeyCode(cp850("Ç")[0]), keys::kPageUp,
+                             keys::function(1), KeyCode::extended('M' + 1), KeyCode('\0')};
   for (const int insertMode : {0, 1}) {
     for (const KeyCode& key : ignored) {
       NameField f{"AB         ", 1, 777};
       int mode = insertMode;
-      EXPECT_EQ(editKey(f, mode, key), KeyEffect::Ignored) << "key code " << static_cast<int>(static_cast<unsigned char>(key.back()));
+      EXPECT_EQ(editKey(f, mode, key), KeyEffect::Ignored) << "key code " << static_cast<int>(static_cast<unsigned char>(key.lastCharacter()));
       EXPECT_EQ(f.text, "AB         ");
       EXPECT_EQ(f.cursor, 1);
       EXPECT_EQ(f.blink, 777);
@@ -178,7 +178,7 @@ TEST(NameEditor, IgnoredKeysDoNotRedrawTheField) {
       else markAfterKey = w.pixel(0, kMarkX, kMarkY) == 13;
     });
     editLine(w.k, kX0, kY0, kLength, kBlanks);
-    EXPECT_EQ(markAfterKey, !r.redrawn) << "key code " << static_cast<int>(static_cast<unsigned char>(r.key.back()));
+    EXPECT_EQ(markAfterKey, !r.redrawn) << "key code " << static_cast<int>(static_cast<unsigned char>(r.key.lastCharacter()));
   }
 }
 

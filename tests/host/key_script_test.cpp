@@ -37,7 +37,7 @@ TEST(KeyScript, EveryVerb) {
   EXPECT_EQ(e[5].verb, ScriptEvent::Verb::Shot);
   EXPECT_EQ(e[5].text, "title.png");
   EXPECT_EQ(e[6].verb, ScriptEvent::Verb::State);
-  EXPECT_EQ(e[7].key, std::string("\0D", 2));
+  EXPECT_EQ(e[7].key, KeyCode::extended('D'));
   EXPECT_EQ(e[8].key, "\x87");
   EXPECT_EQ(e[9].verb, ScriptEvent::Verb::Quit);
 }

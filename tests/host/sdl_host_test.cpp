@@ -226,7 +226,7 @@ std::string show(const std::vector<KeyCode>& codes) {
   std::string s;
   for (const KeyCode& c : codes) {
     s += "[";
-    for (const unsigned char ch : c) {
+    for (const unsigned char ch : c.text()) {
       char buf[8];
       std::snprintf(buf, sizeof buf, ch >= 32 && ch < 127 ? "%c" : "\\x%02X", ch);
       s += buf;
@@ -242,7 +242,7 @@ TEST_F(SdlHostTest, KeyAndTextEventsBecomeKeyCodes) {
     std::vector<SDL_Event> events;
     std::vector<KeyCode> expected;
   };
-  const std::string cedilla{"\x87"};
+  const KeyCode cedilla{'\x87'};
   const Case cases[] = {
       {"Escape", {keyDown(SDLK_ESCAPE)}, {keys::kEscape}},
       {"Enter", {keyDown(SDLK_RETURN)}, {keys::kEnter}},
@@ -255,7 +255,7 @@ TEST_F(SdlHostTest, KeyAndTextEventsBecomeKeyCodes) {
        {keyDown(SDLK_INSERT), keyDown(SDLK_DELETE), keyDown(SDLK_HOME), keyDown(SDLK_END), keyDown(SDLK_PAGEUP),
         keyDown(SDLK_PAGEDOWN)},
        {keys::kInsert, keys::kDelete, keys::kHome, keys::kEnd, keys::kPageUp, keys::kPageDown}},
-      {"F1 and F10", {keyDown(SDLK_F1), keyDown(SDLK_F10)}, {KeyCode{'\0', ';'}, KeyCode{'\0', 'D'}}},
+      {"F1 and F10", {keyDown(SDLK_F1), keyDown(SDLK_F10)}, {KeyCode::extended(';'), KeyCode::extended('D')}},
       {"S with Shift", {keyDown(SDLK_LSHIFT, KMOD_LSHIFT), keyDown(SDLK_s, KMOD_LSHIFT), textInput("S")},
        {"", "S"}},
       {"s", {keyDown(SDLK_s), textInput("s")}, {"s"}},
@@ -272,7 +272,7 @@ TEST_F(SdlHostTest, KeyAndTextEventsBecomeKeyCodes) {
       {"a dead key without text: a press", {keyDown(SDLK_a)}, {""}},
       {"keypad 8 without Num Lock is the up arrow", {keyDown(SDLK_KP_8)}, {keys::kUp}},
       {"keypad 8 with Num Lock is a digit", {keyDown(SDLK_KP_8, KMOD_NUM), textInput("8")}, {"8"}},
-      {"text of an input method, one press each", {textInput("aé")}, {"a", std::string{"\x82"}}},
+      {"text of an input method, one press each", {textInput("aé")}, {"a", KeyCode('\x82')}},
       {"a character not in the code page: a press", {textInput("€")}, {""}},
       {"a real question mark", {keyDown(SDLK_QUESTION), textInput("?")}, {"?"}},
       {"window keys are not presses",

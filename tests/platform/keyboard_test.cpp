@@ -2,6 +2,8 @@
 // one-second timer event.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/world.h"
 
 namespace krav {
@@ -10,12 +12,46 @@ namespace {
 using test::World;
 constexpr Nanos ms(double v) { return static_cast<Nanos>(v * 1e6); }
 
+// Each key as the PC's programs saw it: its characters, the first of them
+// (what waitKey gives) and the last (what the flight, the turbine screen and
+// the calibration compare).
+TEST(KeyCode, IsThePcsOneOrTwoCharacters) {
+  struct Case {
+    const char* name;
+    KeyCode key;
+    std::string text;
+    char first, last;
+  };
+  const Case cases[] = {
+      {"no key", {}, "", '\0', '\0'},
+      {"a letter", "a", "a", 'a', 'a'},
+      {"Escape", keys::kEscape, "\x1b", '\x1b', '\x1b'},
+      {"a typed NUL is a key", KeyCode('\0'), std::string(1, '\0'), '\0', '\0'},
+      {"the up arrow", keys::kUp, std::string("\0H", 2), '\0', 'H'},
+      {"Page Down", keys::kPageDown, std::string("\0Q", 2), '\0', 'Q'},
+      {"F1", keys::function(1), std::string("\0;", 2), '\0', ';'},
+      {"F12", keys::function(12), std::string("\0\x86", 2), '\0', '\x86'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.key.text(), c.text);
+    EXPECT_EQ(c.key.empty(), c.text.empty());
+    EXPECT_EQ(c.key.isExtended(), c.text.size() == 2);
+    EXPECT_EQ(c.key.firstCharacter(), c.first);
+    EXPECT_EQ(c.key.lastCharacter(), c.last);
+  }
+  // Keys that share their last character are still different keys.
+  EXPECT_EQ(keys::kUp.lastCharacter(), KeyCode("H").lastCharacter());
+  EXPECT_NE(keys::kUp, KeyCode("H"));
+  EXPECT_NE(KeyCode('\0'), KeyCode{});
+}
+
 TEST(Keyboard, PollReturnsEachKeyOnce) {
   World w;
   EXPECT_EQ(w.p.pollKey(), "");
   w.host.addKey(0, keys::kLeft);
   w.p.busyWait(1);  // lets the host deliver it
-  EXPECT_EQ(w.p.pollKey(), std::string("\0K", 2));
+  EXPECT_EQ(w.p.pollKey(), KeyCode::extended('K'));
   EXPECT_EQ(w.p.pollKey(), "");
 }
 
@@ -59,7 +95,7 @@ TEST(Keyboard, TheBufferHoldsSixteenKeys) {
   w.host.addText(0, "abcdefghijklmnopqrstuvwxyz");
   w.p.busyWait(1);
   std::string got;
-  for (KeyCode k = w.p.pollKey(); !k.empty(); k = w.p.pollKey()) got += k;
+  for (KeyCode k = w.p.pollKey(); !k.empty(); k = w.p.pollKey()) got += k.text();
   EXPECT_EQ(got, "abcdefghijklmnop");
 }
 

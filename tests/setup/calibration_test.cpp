@@ -194,7 +194,7 @@ TEST(Calibration, PlusAndMinusMoveTheCountInStepsOfOneHundred) {
       {"at the ceiling", " 99800 \r\n", {{"-", 99900}, {"-", 99900}, {"+", 99800}}},
       {"a value off the steps", " 1250 \r\n", {{"-", 1350}, {"+", 1250}, {"+", 1150}}},
       {"a key's last character counts", " 500 \r\n",
-       {{keys::extended('+'), 400}, {keys::extended('-'), 500}, {keys::kUp, 500}, {"a", 500}, {" ", 500}}},
+       {{KeyCode::extended('+'), 400}, {KeyCode::extended('-'), 500}, {keys::kUp, 500}, {"a", 500}, {" ", 500}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
