@@ -99,9 +99,21 @@ void SdlHost::startVideo(const std::string& title) {
   const char* renderDriver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   surfaceMode_ = renderDriver != nullptr ? SDL_strcasecmp(renderDriver, "software") == 0
                                          : !std::filesystem::exists("/dev/dri", noDevice);
+  // Without a display SDL falls back to drivers that show nothing: a program
+  // would run on invisibly. They serve only when asked for by name. (Looking
+  // for the display first keeps the window systems' libraries quiet.)
+  const bool asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+  if (!asked && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) throw NoDisplay();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
   videoInit_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool invisible = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+  if (invisible && !asked) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoInit_ = false;
+    throw NoDisplay();
+  }
 }
 
 void SdlHost::openWindow(const std::string& title) {

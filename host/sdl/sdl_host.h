@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,16 @@ struct SdlHostOptions {
   // KRAV_SCALE=N, KRAV_FULLSCREEN=1, KRAV_MUTE=1, KRAV_FILTER=0,
   // KRAV_KEY_REPEAT=DELAY_MS,PER_SECOND.
   static SdlHostOptions fromEnvironment();
+};
+
+// No display to open a window on (no X or Wayland display), and no video
+// driver asked for by name.
+class NoDisplay : public std::runtime_error {
+ public:
+  NoDisplay()
+      : std::runtime_error(
+            "no display found (neither DISPLAY nor WAYLAND_DISPLAY leads to one); without a display, run it "
+            "headless with VORTANEL_HEADLESS=1 or play it in a web browser (see the README)") {}
 };
 
 // The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.

@@ -57,7 +57,7 @@ int commandView(const Args& args) {
   } catch (const HostClosed&) {
     return 0;  // the window was closed
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "kravtool: %s\n", e.what());
     return 1;
   }
   return 0;
