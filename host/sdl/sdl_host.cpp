@@ -461,6 +461,13 @@ void SdlHost::waitUntil(Nanos deadline, HostSink& sink) {
 void SdlHost::pumpEvents(HostSink& sink) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handleEvent(event, sink);
+  // Full-screen requests are taken together: switching can block for a good
+  // part of a second, so a flood of them is one switch (or none), and a close
+  // request behind them is seen at the next pump.
+  if (fullscreenPending_) {
+    fullscreenPending_ = false;
+    toggleFullscreen();
+  }
   expirePendingText(sink);
   deliverRepeats(sink);
   if (needsRedraw_) redraw();
@@ -550,7 +557,7 @@ bool SdlHost::windowKey(const SDL_KeyboardEvent& key, HostSink& sink) {
   if (action == None) return false;
   if (key.repeat != 0) return true;  // held down: once is enough
   switch (action) {
-    case Fullscreen: toggleFullscreen(); break;
+    case Fullscreen: fullscreenPending_ = !fullscreenPending_; break;
     case Screenshot: takeScreenshot(sink); break;
     case Mute: setMuted(!muted()); break;
     case None: break;

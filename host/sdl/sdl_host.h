@@ -171,6 +171,7 @@ class SdlHost final : public Host {
   // ignored. Keys are told apart by their scan code.
   KeyRepeat repeat_;
   bool closed_ = false;
+  bool fullscreenPending_ = false;  // an odd number of full-screen keys since the last pump
   std::string lastScreenshot_;
 
   // Sound: the audio device's callback takes entries from the queue.

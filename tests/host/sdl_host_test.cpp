@@ -351,6 +351,24 @@ TEST_F(SdlHostTest, WindowKeysToggleMuteAndFullScreen) {
   EXPECT_TRUE(sink_.codes.empty()) << show(sink_.codes);
 }
 
+// A flood of full-screen keys (each switch can block for a tenth of a second
+// without a window manager) is taken as one switch per pump, and a close
+// request behind it still ends the run at once.
+TEST_F(SdlHostTest, AFloodOfFullScreenKeysStillLetsTheWindowClose) {
+  const bool before = host_->fullscreen();
+  for (int i = 0; i < 301; ++i) {
+    SDL_Event e = keyDown(SDLK_F11);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+  }
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  const Nanos start = host_->now();
+  EXPECT_THROW(deliver(), HostClosed);
+  EXPECT_LT(host_->now() - start, 500 * kMillisecond);
+  EXPECT_EQ(host_->fullscreen(), before) << "the close came before the pump's one switch";
+}
+
 // Reads a palette PNG back: its size, pixel aspect, palette and pixel indices.
 struct PngPicture {
   png_uint_32 w = 0, h = 0, aspectX = 0, aspectY = 0;
