@@ -27,6 +27,18 @@ inline std::string_view bytesOf(const std::uint8_t* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
+// Setting up a run's folder can be interrupted (the fuzzer's own timer
+// signals, a busy temporary folder); that is no fault of the system under
+// test, so each step is tried again, and only a step that keeps failing
+// stops the fuzzer, saying it is the harness's.
+template <class Step>
+void retried(const char* what, Step&& step) {
+  for (int attempt = 0; attempt < 20; ++attempt)
+    if (step()) return;
+  std::fprintf(stderr, "harness: could not %s\n", what);
+  std::_Exit(70);
+}
+
 // A folder of its own under the temporary folder, removed with the object.
 struct FreshFolder {
   fs::path path;
@@ -36,7 +48,11 @@ struct FreshFolder {
            ("krav-fuzz-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
     std::error_code ignored;
     fs::remove_all(path, ignored);
-    fs::create_directories(path);
+    retried("make a run's folder", [&] {
+      std::error_code ec;
+      fs::create_directories(path, ec);
+      return !ec;
+    });
   }
   ~FreshFolder() {
     std::error_code ignored;
@@ -46,8 +62,12 @@ struct FreshFolder {
   FreshFolder& operator=(const FreshFolder&) = delete;
 
   void write(std::string_view name, std::string_view bytes) const {
-    std::ofstream out(path / std::string(name), std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    retried("write a data file", [&] {
+      std::ofstream out(path / std::string(name), std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      return !out.fail();
+    });
   }
   std::string read(std::string_view name) const {
     std::ifstream in(path / std::string(name), std::ios::binary);
@@ -56,10 +76,18 @@ struct FreshFolder {
   bool exists(std::string_view name) const { return fs::exists(path / std::string(name)); }
 };
 
+// One shipped data file, copied into a folder.
+inline void copyShippedFile(const fs::path& name, const fs::path& to) {
+  retried("copy a shipped data file", [&] {
+    std::error_code ec;
+    fs::copy_file(fs::path(KRAV_DATA_DIR) / name, to / name, fs::copy_options::overwrite_existing, ec);
+    return !ec;
+  });
+}
+
 // The shipped data files, copied into a folder.
 inline void copyShippedData(const fs::path& to) {
-  for (const auto& entry : fs::directory_iterator(fs::path(KRAV_DATA_DIR)))
-    fs::copy_file(entry.path(), to / entry.path().filename(), fs::copy_options::overwrite_existing);
+  for (const auto& entry : fs::directory_iterator(fs::path(KRAV_DATA_DIR))) copyShippedFile(entry.path().filename(), to);
 }
 
 // One machine for one input, with the data file folder; the run ends

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view name = split == std::string_view::npos ? "ANA" : input.substr(split + 1);
 
   fuzz::Machine m(120 * kSecond);
-  fuzz::fs::copy_file(fuzz::fs::path(KRAV_DATA_DIR) / "krav.LTR", m.folder.path / "krav.LTR");
+  fuzz::copyShippedFile("krav.LTR", m.folder.path);
   m.folder.write("KRAV.REC", file);
   Krav k(m.p);
   bool written = false;

@@ -25,14 +25,29 @@ constexpr std::array<Named, 15> kNamedKeys = {{
     {"END", keys::kEnd},          {"PGUP", keys::kPageUp},     {"PGDN", keys::kPageDown},
 }};
 
+// Every event of a script falls within this many seconds of the start (about
+// 115 days), so no time overflows the clock.
+constexpr double kLatestSeconds = 1e7;
+// A key is held for at most ten minutes: its presses are made in advance.
+constexpr Nanos kLongestHold = 600 * kSecond;
+
 bool parseSeconds(std::string_view text, Nanos& out) {
   if (text.empty()) return false;
   const std::string s(text);
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v) || v < 0 || v > 1e7) return false;
+  if (end != s.c_str() + s.size() || !std::isfinite(v) || v < 0 || v > kLatestSeconds) return false;
   out = static_cast<Nanos>(std::llround(v * 1e9));
   return true;
+}
+
+bool withinTheScript(Nanos start, double span) {
+  return static_cast<double>(start) + span <= kLatestSeconds * 1e9;
+}
+
+// A shot's file goes into the shots folder: a bare name, nothing that leaves it.
+bool bareName(const std::string& name) {
+  return name != "." && name != ".." && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
 }
 
 }  // namespace
@@ -40,8 +55,8 @@ bool parseSeconds(std::string_view text, Nanos& out) {
 std::optional<KeyCode> keyFromName(std::string_view name) {
   for (const Named& k : kNamedKeys)
     if (k.name == name) return k.code;
-  if (name.size() >= 2 && name[0] == 'F') {
-    const int n = std::atoi(std::string(name.substr(1)).c_str());
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    const int n = std::atoi(std::string(name.substr(1)).c_str());  // one or two characters: no overflow
     if (n >= 1 && n <= 12 && std::to_string(n) == name.substr(1)) return keys::function(n);
   }
   const std::string bytes = cp850FromUtf8(name);
@@ -89,12 +104,16 @@ std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view script, 
           return bad("unexpected '" + word + "'");
         }
       }
+      if (!withinTheScript(e.time, static_cast<double>(e.every) * (e.count - 1)))
+        return bad("the presses run past 10000000 seconds");
     } else if (verb == "hold") {
       std::string name, span;
       if (!(words >> name)) return bad("hold needs a key and seconds");
       const auto code = keyFromName(name);
       if (!code) return bad("unknown key '" + name + "'");
       if (!(words >> span) || !parseSeconds(span, e.heldFor) || e.heldFor == 0) return bad("hold needs seconds");
+      if (e.heldFor > kLongestHold) return bad("a key is held for 600 seconds at most");
+      if (!withinTheScript(e.time, static_cast<double>(e.heldFor))) return bad("the presses run past 10000000 seconds");
       e.verb = ScriptEvent::Verb::Hold;
       e.key = *code;
     } else if (verb == "press") {
@@ -113,6 +132,7 @@ std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view script, 
       const bool png = e.text.size() > 4 && e.text.substr(e.text.size() - 4) == ".png";
       const bool txt = e.text.size() > 4 && e.text.substr(e.text.size() - 4) == ".txt";
       if (!png && !txt) return bad("shot writes NAME.png or NAME.txt");
+      if (!bareName(e.text)) return bad("a shot's name is a bare file name");
       e.verb = ScriptEvent::Verb::Shot;
     } else if (verb == "state") {
       e.verb = ScriptEvent::Verb::State;

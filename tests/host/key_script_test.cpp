@@ -54,6 +54,15 @@ TEST(KeyScript, BadLinesNameTheirNumber) {
       {"1 jump", "line 1: unknown verb 'jump'"},
       {"1 shot a.gif", "line 1: shot writes NAME.png or NAME.txt"},
       {"-1 key UP", "line 1: bad time '-1'"},
+      {"1 key UP x100000 every 10000000", "line 1: the presses run past 10000000 seconds"},
+      {"9999999 key UP x3 every 1", "line 1: the presses run past 10000000 seconds"},
+      {"1 key UP x99999999999999999999", "line 1: bad count 'x99999999999999999999'"},
+      {"1 key F99999999999", "line 1: unknown key 'F99999999999'"},
+      {"1e300 key UP", "line 1: bad time '1e300'"},
+      {"1 hold UP 601", "line 1: a key is held for 600 seconds at most"},
+      {"9999999.5 hold UP 1", "line 1: the presses run past 10000000 seconds"},
+      {"1 shot ../title.png", "line 1: a shot's name is a bare file name"},
+      {"1 shot /tmp/title.png", "line 1: a shot's name is a bare file name"},
   };
   for (const auto& c : cases) {
     std::string error;
