@@ -82,8 +82,8 @@ std::string pictureText(const Page& page);
 void writePictureFile(const std::filesystem::path& path, const Page& page);
 
 // The page that a picture text shows, read forgivingly: the letters A..P give
-// colours 0..15; any other character, a missing character of a short line and
-// a missing line give 0. Lines end with LF or CR LF; characters after the
+// colours 0..15 and any other character 15, as the game draws them; a missing
+// character of a short line and a missing line give 0. Lines end with LF or CR LF; characters after the
 // 320th and lines after the 200th are ignored.
 Page pageFromPictureText(std::string_view text);
 Page readPictureFile(const std::filesystem::path& path);

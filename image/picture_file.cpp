@@ -7,11 +7,11 @@
 
 #include "image/file_checks.h"
 #include "image/image.h"
+#include "platform/picture_letters.h"
 
 namespace krav::image {
 namespace {
 
-constexpr char kFirstLetter = 'A';
 
 }  // namespace
 
@@ -20,7 +20,7 @@ std::string pictureText(const Page& page) {
   text.reserve(static_cast<std::size_t>(kScreenWidth + 2) * kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::uint8_t* row = page.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) text += static_cast<char>(kFirstLetter + (row[x] & 15));
+    for (int x = 0; x < kScreenWidth; ++x) text += static_cast<char>(kPictureFirstLetter + (row[x] & 15));
     text += "\r\n";
   }
   return text;
@@ -45,8 +45,7 @@ Page pageFromPictureText(std::string_view text) {
     std::uint8_t* out = page.data() + static_cast<std::size_t>(y) * kScreenWidth;
     const std::size_t columns = std::min<std::size_t>(line.size(), kScreenWidth);
     for (std::size_t x = 0; x < columns; ++x) {
-      const char c = line[x];
-      if (c >= 'A' && c <= 'P') out[x] = static_cast<std::uint8_t>(c - kFirstLetter);
+      out[x] = static_cast<std::uint8_t>(pictureLetterColour(static_cast<unsigned char>(line[x])));
     }
     pos = end + 1;
   }

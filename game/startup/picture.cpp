@@ -3,6 +3,7 @@
 // loaded over another keeps the old pixels wherever it has colour 0.
 #include "game/krav.h"
 #include "game/startup/startup.h"
+#include "platform/picture_letters.h"
 
 namespace krav {
 
@@ -15,10 +16,9 @@ void loadPicture(Krav& k, std::string_view name) {
       // Taking a character that the line does not have is an illegal call;
       // the rows above have been drawn.
       if (static_cast<std::size_t>(x) >= row.size()) throw ProgramFailure(Failure::IllegalFunctionCall);
-      const int code = static_cast<unsigned char>(row[static_cast<std::size_t>(x)]);
-      if (code == 'A') continue;
-      const int colour = code - 'A';
-      p.plotPoint(x, y, colour >= 0 && colour <= 15 ? colour : 15);
+      const auto letter = static_cast<unsigned char>(row[static_cast<std::size_t>(x)]);
+      if (letter == kPictureFirstLetter) continue;
+      p.plotPoint(x, y, pictureLetterColour(letter));
     }
   }
   p.closeFile();

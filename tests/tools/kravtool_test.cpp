@@ -133,13 +133,13 @@ TEST_F(KravtoolTest, PictureToPngAndBackKeepsEveryColour) {
           << "pixel (" << x << ", " << y << ")";
 }
 
-TEST_F(KravtoolTest, PictureReadsShortAndStrangeLinesAsColourZero) {
-  // Q is no picture letter; the second line ends with LF alone and is short;
-  // lines 2 to 199 are missing.
+TEST_F(KravtoolTest, PictureShowsStrangeLettersAsTheGameDoesAndShortLinesAsColourZero) {
+  // Q is no picture letter: white (P), as the game's loader draws it; the
+  // second line ends with LF alone and is short; lines 2 to 199 are missing.
   writeFile(at("odd.txt"), "BQC\r\nPPP\n");
   ASSERT_EQ(kravtool({"picture", at("odd.txt").string(), "--png", at("odd.png").string()}).status, 0);
   const krav::Page page = krav::image::readPng(at("odd.png"));
-  const std::vector<Pixel> expected = {{0, 0, 'B'}, {1, 0, 'A'}, {2, 0, 'C'}, {3, 0, 'A'},
+  const std::vector<Pixel> expected = {{0, 0, 'B'}, {1, 0, 'P'}, {2, 0, 'C'}, {3, 0, 'A'},
                                        {0, 1, 'P'}, {2, 1, 'P'}, {3, 1, 'A'}, {0, 2, 'A'}, {319, 199, 'A'}};
   for (const auto& p : expected)
     EXPECT_EQ('A' + page[static_cast<std::size_t>(p.y * 320 + p.x)], p.letter) << "pixel (" << p.x << ", " << p.y << ")";

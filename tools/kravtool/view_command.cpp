@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/sdl/sdl_host.h"
+#include "image/image.h"
 #include "platform/platform.h"
 #include "tools/kravtool/commands.h"
 
@@ -14,21 +15,14 @@ namespace krav::tool {
 
 namespace {
 
-// 200 lines of 320 letters, "A" to "P" for the colours 0 to 15; what a short
-// line or a short file leaves out stays black.
+// The picture as kravtool picture reads it; colour 0 is left undrawn.
 void drawPicture(Platform& platform, const std::string& text) {
-  std::size_t pos = 0;
-  for (int y = 0; y < kScreenHeight && pos < text.size(); ++y) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::size_t lineEnd = end;
-    if (lineEnd > pos && text[lineEnd - 1] == '\r') --lineEnd;
-    for (int x = 0; x < kScreenWidth && pos + static_cast<std::size_t>(x) < lineEnd; ++x) {
-      const int colour = (static_cast<unsigned char>(text[pos + static_cast<std::size_t>(x)]) - 'A') & 15;
+  const Page page = image::pageFromPictureText(text);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int colour = page[static_cast<std::size_t>(y * kScreenWidth + x)];
       if (colour != 0) platform.plotPoint(x, y, colour);
     }
-    pos = end + 1;
-  }
 }
 
 }  // namespace
