@@ -7,6 +7,7 @@
 
 #include "image/file_checks.h"
 #include "image/image.h"
+#include "platform/safe_replace.h"
 #include "platform/picture_letters.h"
 
 namespace krav::image {
@@ -27,11 +28,15 @@ std::string pictureText(const Page& page) {
 }
 
 void writePictureFile(const std::filesystem::path& path, const Page& page) {
-  const std::string bytes = pictureText(page);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (out) out.flush();
-  if (!out) throw ImageError(detail::describe(path, std::strerror(errno)));
+  // Put in place only when whole, as the data files are.
+  SafeReplace file;
+  try {
+    file.open(path);
+    file.write(pictureText(page));
+    file.commit({});
+  } catch (const ProgramFailure& failure) {
+    throw ImageError(detail::describe(path, failure.what()));
+  }
 }
 
 Page pageFromPictureText(std::string_view text) {

@@ -9,6 +9,7 @@
 
 #include "image/file_checks.h"
 #include "image/image.h"
+#include "platform/safe_replace.h"
 
 namespace krav::image {
 namespace {
@@ -60,23 +61,26 @@ bool writeRows(png_structp png, png_infop info, std::FILE* file, const PngLayout
   return true;
 }
 
-// Writes the file, or removes what it began and throws.
+// Writes the file beside the old one and puts it in place when it is whole,
+// or throws and leaves whatever was at `path` as it was (a device included:
+// only a plain file is replaced).
 void writeFile(const std::filesystem::path& path, const PngLayout& layout, const std::vector<png_byte>& bytes) {
-  const std::string name = path.string();
-  std::FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) throw ImageError(detail::describe(path, std::strerror(errno)));
+  SafeReplace file;
+  try {
+    file.open(path);
+  } catch (const ProgramFailure& failure) {
+    throw ImageError(detail::describe(path, failure.what()));
+  }
   std::string why = "cannot write";
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &why, pngError, pngWarning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = info != nullptr && writeRows(png, info, file, layout, bytes);
+  const bool ok = info != nullptr && writeRows(png, info, file.stream(), layout, bytes);
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0 && ok) {
-    why = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) {
-    std::remove(name.c_str());
-    throw ImageError(detail::describe(path, why.c_str()));
+  if (!ok) throw ImageError(detail::describe(path, why.c_str()));  // the new file is dropped
+  try {
+    file.commit({});
+  } catch (const ProgramFailure& failure) {
+    throw ImageError(detail::describe(path, failure.what()));
   }
 }
 

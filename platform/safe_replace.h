@@ -38,6 +38,9 @@ class SafeReplace {
   // ProgramFailure when it cannot be written there.
   void open(const std::filesystem::path& path);
   bool isOpen() const { return out_ != nullptr; }
+  // The new file, for writers that write through a stream of their own (the
+  // PNG writer); a write error shows in commit.
+  std::FILE* stream() const { return out_; }
   // Appends bytes; on a failure the new file is dropped and ProgramFailure thrown.
   void write(std::string_view bytes);
   // Makes the new file durable and puts it in place of the old one. `step`

@@ -2,6 +2,7 @@
 // by the files it writes, what it prints and its exit status.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -182,6 +183,29 @@ TEST_F(KravtoolTest, ImportMapsAnyPngAndPadsWithColourZero) {
   EXPECT_EQ(picture.substr(644, 322), std::string(320, 'A') + "\r\n");
 }
 
+// A picture that cannot be written leaves what was at its path as it was:
+// an old picture stays whole when the disk fills (here the file size limit),
+// and a pipe or a device in its place is neither replaced nor removed.
+TEST_F(KravtoolTest, AFailedWriteLeavesWhatWasAtTheOutputPath) {
+  const std::string drawing = "C4BM10,10R20D20L20U20";
+  for (const char* out : {"old.png", "old.txt"}) {
+    SCOPED_TRACE(out);
+    writeFile(at(out), "the old picture");
+    const std::string flag = std::string(out).find(".png") != std::string::npos ? "--png" : "--dump";
+    const std::string command = "trap '' XFSZ; ulimit -f 0; exec " + krav::test::shellQuoted(KRAVTOOL_PATH) + " draw " +
+                                flag + " " + krav::test::shellQuoted(at(out).string()) + " " + drawing;
+    const ToolRun run = krav::test::runProgram("sh", {"-c", command}, dir_);
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(readFile(at(out)), "the old picture");
+  }
+  ASSERT_EQ(::mkfifo(at("pipe.png").c_str(), 0644), 0);
+  EXPECT_NE(kravtool({"draw", "--png", at("pipe.png").string(), drawing}).status, 0);
+  EXPECT_EQ(fs::status(at("pipe.png")).type(), fs::file_type::fifo);
+  int files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+  EXPECT_EQ(files, 5) << "the two old pictures, the pipe, stdout and stderr: no temporary left";
+}
+
 TEST_F(KravtoolTest, ReadPrintsItemsByTheFileRules) {
   writeFile(at("items.txt"),
             "Bm91,112\r\n"
@@ -261,6 +285,19 @@ TEST_F(KravtoolTest, PlayListsQueueEntriesAndRendersSound) {
   EXPECT_NE(bad.err.find("Illegal function call"), std::string::npos);
   EXPECT_EQ(readFile(at("bad.txt")), "tone 1047 0.027344\nrest 0.003906\ntone 1047 0.027344\nrest 0.003906\n")
       << "what came before the fault is still listed";
+
+  // The sound is made in memory: a tune of over an hour is refused, and no file written.
+  const ToolRun endless = kravtool({"play", "--wav", at("long.wav").string(), "T32L1O2" + std::string(600, 'C')});
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_EQ(endless.err, "the tune lasts 4500 s; --wav writes an hour at most\n");
+  EXPECT_FALSE(fs::exists(at("long.wav")));
+}
+
+// Key scripts are read within a bound: an endless source is refused.
+TEST_F(KravtoolTest, RunRefusesAnEndlessKeyScript) {
+  const ToolRun run = kravtool({"run", "--dir", dir_.string(), "--keys", "/dev/zero"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.err, "kravtool run: /dev/zero: a key script is 1 MB at most\n");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/platform.h"
+#include "platform/safe_replace.h"
 #include "platform/synth.h"
 #include "platform/types.h"
 #include "tools/kravtool/commands.h"
@@ -83,11 +84,17 @@ void putLE(std::vector<unsigned char>& bytes, std::uint32_t value, int size) {
   for (int i = 0; i < size; ++i) bytes.push_back(static_cast<unsigned char>(value >> (8 * i)));
 }
 
-bool writeWav(const std::string& path, const std::vector<LoggedNote>& notes) {
-  const std::vector<NoteEntry> entries = soundedEntries(notes);
+// A sound file of at most an hour: the samples are made in memory.
+constexpr double kLongestWav = 3600;
+
+double wavSeconds(const std::vector<NoteEntry>& entries) {
   double seconds = entries.empty() ? 0 : kWavTailSeconds;
   for (const NoteEntry& e : entries) seconds += e.seconds;
-  const auto total = static_cast<std::size_t>(std::ceil(seconds * kWavRate));
+  return seconds;
+}
+
+bool writeWav(const std::string& path, const std::vector<NoteEntry>& entries) {
+  const auto total = static_cast<std::size_t>(std::ceil(wavSeconds(entries) * kWavRate));
 
   // Feed the synthesiser through a queue of its own, topped up between short
   // blocks; no entry is shorter than a block, so it never runs dry early.
@@ -121,10 +128,16 @@ bool writeWav(const std::string& path, const std::vector<LoggedNote>& notes) {
     putLE(bytes, static_cast<std::uint32_t>(static_cast<std::int16_t>(v)) & 0xFFFFu, 2);
   }
 
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) return false;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-  return std::fclose(out) == 0 && ok;
+  // Put in place only when whole; what was at the path stays if it cannot be.
+  try {
+    SafeReplace file;
+    file.open(path);
+    file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    file.commit({});
+  } catch (const ProgramFailure&) {
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -168,9 +181,15 @@ int commandPlay(const Args& args) {
       status = kExitFailure;
     }
   }
-  if (!wavPath.empty() && !writeWav(wavPath, notes)) {
-    std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
-    status = kExitFailure;
+  if (!wavPath.empty()) {
+    const std::vector<NoteEntry> entries = soundedEntries(notes);
+    if (wavSeconds(entries) > kLongestWav) {
+      std::fprintf(stderr, "the tune lasts %.0f s; --wav writes an hour at most\n", wavSeconds(entries));
+      status = kExitFailure;
+    } else if (!writeWav(wavPath, entries)) {
+      std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
+      status = kExitFailure;
+    }
   }
   if (fault) {
     std::fprintf(stderr, "%s\n", fault->c_str());

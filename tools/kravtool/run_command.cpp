@@ -299,7 +299,9 @@ std::optional<RunOptions> parseOptions(const Args& args) {
 Nanos lastEventTime(const std::vector<ScriptEvent>& events) {
   Nanos last = 0;
   for (const ScriptEvent& e : events)
-    last = std::max(last, e.time + (e.verb == ScriptEvent::Verb::Key ? e.every * (e.count - 1) : 0));
+    last = std::max(last, e.time + (e.verb == ScriptEvent::Verb::Key    ? e.every * (e.count - 1)
+                                    : e.verb == ScriptEvent::Verb::Hold ? e.heldFor
+                                                                        : 0));
   return last;
 }
 
@@ -311,7 +313,16 @@ int run(const RunOptions& o) {
       std::fprintf(stderr, "kravtool run: cannot read %s\n", o.keys->c_str());
       return kExitUsage;
     }
-    const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // A script is a few lines; one that runs on (a device, a runaway
+    // generator) is refused instead of read without end.
+    constexpr std::size_t kLongestScript = 1 << 20;
+    std::string script(kLongestScript + 1, '\0');
+    in.read(script.data(), static_cast<std::streamsize>(script.size()));
+    script.resize(static_cast<std::size_t>(in.gcount()));
+    if (script.size() > kLongestScript) {
+      std::fprintf(stderr, "kravtool run: %s: a key script is 1 MB at most\n", o.keys->c_str());
+      return kExitUsage;
+    }
     std::string error;
     auto parsed = parseKeyScript(script, error);
     if (!parsed) {
