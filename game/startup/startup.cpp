@@ -170,32 +170,9 @@ Next run(Krav& k, Next next) {
   return Next::EndProgram;
 }
 
-int runGameProgram(Krav& k, std::FILE* diagnostics) {
-  Platform& p = k.p;
-  try {
-    for (Next next = startGameProgram(k); next != Next::EndProgram;) next = run(k, next);
-    p.endProgram();
-    return 0;
-  } catch (const ProgramFailure& failure) {
-    // The message goes below whatever the screen shows, on page 0.
-    static constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-    try {
-      p.closeFile();
-    } catch (const ProgramFailure&) {
-      // An output file that cannot be finished is left as it was.
-    }
-    p.selectPages(0, 0);
-    if (p.cursorColumn() != 1) p.printText("", true);
-    p.printText(failure.what(), true);
-    p.printText(kHitAnyKey, true);
-    if (diagnostics) std::fprintf(diagnostics, "%s\n%s\n", failure.what(), std::string(kHitAnyKey).c_str());
-    try {
-      p.waitKey();
-    } catch (const HostClosed&) {
-      // The window closed instead of a key: the failure path ends all the same.
-    }
-    return 1;
-  }
+void runGameProgram(Krav& k) {
+  for (Next next = startGameProgram(k); next != Next::EndProgram;) next = run(k, next);
+  k.p.endProgram();
 }
 
 }  // namespace krav

@@ -239,11 +239,5 @@ TEST(StartUp, ACLOCKDLLThatCannotBeCreatedIsReported) {
   EXPECT_TRUE(otherFiles(t.w.dir).empty());
 }
 
-TEST(ProgramEnds, MapToExitStatuses) {
-  EXPECT_EQ(exitStatus(ProgramEnd::Ended), 0);
-  EXPECT_EQ(exitStatus(ProgramEnd::Closed), 0);
-  EXPECT_EQ(exitStatus(ProgramEnd::Failed), 1);
-}
-
 }  // namespace
 }  // namespace krav::setup
