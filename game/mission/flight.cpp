@@ -15,15 +15,9 @@ namespace krav {
 
 namespace {
 
-constexpr int kWholePage = 39;    // the last of the 40 blocks of a page
-constexpr int kAboveThePanel = 31;  // the last block of the top 160 rows
 // The sheet cells of the bottom strip that a scene change copies: x 80 to
 // 299, y 160 to 179, beside the instrument panel.
 constexpr int kFirstStripCell = 132, kLastStripCell = 142;
-
-// The alarm lamp's rectangle; page 3 holds it switched off.
-constexpr int kLampLeft = 301, kLampTop = 174, kLampRight = 312, kLampBottom = 184;
-constexpr int kLampOffPage = 3;
 
 // Zoom-in from the left orbit scene doubles the picture around (80, 100);
 // the right orbit scene's 140-pixel zone is spread over 320 pixels.
@@ -101,7 +95,7 @@ Next startFlight(Krav& k) {
   f.craftY = f.prevY = 0;
   f.sceneExit = 0;
   f.lowFuelTicks = 0;
-  f.fuel = 285;
+  f.fuel = kFullTank;
   f.fuelRate = 0.5f;
 
   showMissionBriefing(k);

@@ -27,18 +27,12 @@ struct Asteroid {
   DirtyRect rect;
 };
 
-// Scenes, which are also the pages that hold their clean pictures.
-inline constexpr int kSurfaceScene = 3;
-inline constexpr int kLeftOrbitScene = 4;
-inline constexpr int kRightOrbitScene = 5;
-inline constexpr int kUndergroundScene = 6;
-
 struct FlightState {
   float currentScene = kLeftOrbitScene;
   float craftX = 150, craftY = 0;
   float prevX = 150, prevY = 0;
   float velocityX = 0, velocityY = 0;  // kept from one attempt to the next
-  float fuel = 285;                    // 285 full, 87 empty; the gauge bar ends at x = fuel
+  float fuel = kFullTank;              // kFullTank full, kEmptyTank empty; the gauge bar ends at x = fuel
   float fuelRate = 0.5f;
   float craftCondition = 0;  // 0 flying, 1 out of fuel, 2 crashed
   float hitThisStep = 0;

@@ -27,10 +27,6 @@ constexpr char kUp = 'H', kDown = 'P', kLeft = 'K', kRight = 'M', kEnter = '\r',
 
 constexpr float kFlameSteps = 20;
 
-// The alarm lamp: page 4 holds it lit, page 3 switched off.
-constexpr int kLampLeft = 301, kLampTop = 174, kLampRight = 312, kLampBottom = 184;
-constexpr int kLampOnPage = 4, kLampOffPage = 3;
-
 // Orbit scenes: the craft leaves over x 300 and x 0, stays between y 1 and 185.
 constexpr float kOrbitRightExit = 300, kOrbitFloor = 185, kOrbitCeiling = 1;
 // The zoom-in zone takes the craft only while its image lies over the zone.
@@ -41,19 +37,10 @@ constexpr float kLandingRightExit = 280, kLandingFloor = 170;
 // Asteroids bounce at x 10 and 310 and at y 10.
 constexpr float kAsteroidLeft = 10, kAsteroidRight = 310, kAsteroidTop = 10;
 
-// The fuel gauge's bar runs from x 87 (empty) to 285 (full) on rows 186 to 193.
-constexpr float kFullTank = 285, kLowFuel = 120, kEmptyTank = 87, kDrained = 86;
-constexpr int kGaugeTop = 186, kGaugeBottom = 193;
 constexpr int kLowFuelBeepEvery = 50;
 
-// The landing indicator: the craft's span x + 3 to x + 36 shown on x 15 to 48
-// of the line y = 176, in the box (15, 167)-(48, 185) of page 3.
-constexpr int kIndicatorLeft = 15, kIndicatorTop = 167, kIndicatorRight = 48, kIndicatorBottom = 185;
-constexpr int kIndicatorLine = 176;
+// The landing indicator shows the craft's span x + 3 to x + 36 on its line.
 constexpr float kSpanFrom = 3, kSpanTo = 36;
-
-constexpr int kTerrain = 15;
-constexpr int kCollisionPage = 2;
 
 const char* keyName(char c) {
   switch (c) {
@@ -226,8 +213,8 @@ void moveAsteroids(Krav& k) {
     if (a.y < kAsteroidTop) a.vy = std::fabs(a.vy);
     // The moon's ground turns them back sideways.
     p.selectPages(kCollisionPage, 0);
-    if (p.readPoint(a.x, a.y + a.size / 2) == kTerrain) a.vx = std::fabs(a.vx);
-    if (p.readPoint(a.x + a.size - 1, a.y + a.size / 2) == kTerrain) a.vx = -std::fabs(a.vx);
+    if (p.readPoint(a.x, a.y + a.size / 2) == kTerrainColour) a.vx = std::fabs(a.vx);
+    if (p.readPoint(a.x + a.size - 1, a.y + a.size / 2) == kTerrainColour) a.vx = -std::fabs(a.vx);
     DirtyRect& r = a.rect;
     if (a.x < a.prevX) {
       r.x1 = a.x;
@@ -253,7 +240,7 @@ void testOrbitCollisions(Krav& k) {
   f.hitThisStep = 0;
   p.selectPages(kCollisionPage, 0);
   for (const auto& [dx, dy] : {std::pair{5, 3}, {5, 9}, {14, 3}, {14, 9}})
-    if (p.readPoint(x + static_cast<float>(dx), y + static_cast<float>(dy)) == kTerrain) f.hitThisStep = 1;
+    if (p.readPoint(x + static_cast<float>(dx), y + static_cast<float>(dy)) == kTerrainColour) f.hitThisStep = 1;
   for (Asteroid& a : k.asteroids) {
     const float s = a.size;
     if (a.x - 14 < x && x + 5 < a.x + s - 1 && a.y - 9 < y && y < a.y + s - 1) {
@@ -275,7 +262,7 @@ void testLandingCollisions(Krav& k) {
   f.hitThisStep = 0;
   p.selectPages(kCollisionPage, 0);
   for (const auto& [dx, dy] : {std::pair{10, 7}, {10, 19}, {29, 7}, {29, 19}})
-    if (p.readPoint(f.craftX + static_cast<float>(dx), f.craftY + static_cast<float>(dy)) == kTerrain)
+    if (p.readPoint(f.craftX + static_cast<float>(dx), f.craftY + static_cast<float>(dy)) == kTerrainColour)
       f.hitThisStep = 1;
   p.selectPages(0, 0);
 }
@@ -285,12 +272,12 @@ void updateFuelGauge(Krav& k) {
   FlightState& f = k.flight;
   p.selectPages(0, 0);
   // The bar is erased right of the reading.
-  p.drawLine(static_cast<int>(kFullTank), kGaugeBottom, roundHalfEven(f.fuel), kGaugeTop, 0, LineShape::FilledBox);
+  p.drawLine(kFullTank, kFuelGaugeBottom, roundHalfEven(f.fuel), kFuelGaugeTop, 0, LineShape::FilledBox);
   if (f.fuel > kEmptyTank && f.fuel < kLowFuel) {
     f.lowFuelTicks = static_cast<float>((static_cast<int>(f.lowFuelTicks) + 1) % kLowFuelBeepEvery);
     if (f.lowFuelTicks == kLowFuelBeepEvery - 1) p.playMusic(kLowFuelSound);
   }
-  if (basicInt(f.fuel) == static_cast<int>(kEmptyTank)) {
+  if (basicInt(f.fuel) == kEmptyTank) {
     f.craftCondition = 1;  // the keys stop; gravity goes on
     f.fuel = kDrained;
   }

@@ -17,10 +17,6 @@ constexpr std::string_view kFullTankTune = "t155l64o5cegbcegbcegbcegbcegbcegb";
 constexpr std::string_view kMilestoneTune = "t55l42o1cfo2cfo3cfo4cfo5cfo6cff";
 constexpr std::string_view kCrashSound = "mbt155l64o0bagfedc";
 
-constexpr int kCollisionPage = 2;
-constexpr int kPad = 12;
-// Landing with more than this fuel plays the full-tank tune.
-constexpr float kFullTankBonus = 240;
 constexpr float kMilestone = 1000;
 // A hit takes this much of the speed away, and turns it.
 constexpr float kBounceLoss = 1.7f;
@@ -44,7 +40,8 @@ bool touchedDown(Krav& k) {
   Platform& p = k.p;
   const FlightState& f = k.flight;
   p.selectPages(kCollisionPage, 0);
-  const bool onPad = p.readPoint(f.craftX + 10, f.craftY + 19) == kPad && p.readPoint(f.craftX + 29, f.craftY + 19) == kPad;
+  const bool onPad = p.readPoint(f.craftX + 10, f.craftY + 19) == kSiteColour &&
+                     p.readPoint(f.craftX + 29, f.craftY + 19) == kSiteColour;
   p.selectPages(0, 0);
   return onPad && f.craftCondition == 0 && f.speedAlarmOn == 0;
 }

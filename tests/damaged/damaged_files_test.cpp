@@ -292,7 +292,7 @@ std::string runGame(const fs::path& dir) {
     }
     // The prompt takes its answer after its panel has opened and the keys
     // have been flushed.
-    if (escaped && !answered && k.craftState == 30) {
+    if (escaped && !answered && k.craftState == kAttractCraftState) {
       h.addKey(h.now() + seconds(3), KeyCode("S"));
       answered = true;
     }
