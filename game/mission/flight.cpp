@@ -51,22 +51,22 @@ void applySceneExit(FlightState& f) {
   if (f.currentScene == kSurfaceScene) {
     enter(kLeftOrbitScene, f.craftX / 2 + kSurfaceLeft, kSurfaceTop + f.craftY / 2);
     scaleSpeed(0.5f);
-    f.sceneExit = 0;
+    f.sceneExit = kNoExit;
     return;
   }
   if (f.currentScene == kUndergroundScene) {
     enter(kRightOrbitScene, f.craftX / kCaveSpread + kCaveLeft, kCaveTop);
     scaleSpeed(0.5f);
-    f.sceneExit = 0;
+    f.sceneExit = kNoExit;
     return;
   }
   const bool left = f.currentScene == kLeftOrbitScene;
   const float otherOrbit = left ? kRightOrbitScene : kLeftOrbitScene;
-  if (f.sceneExit == 1) {
+  if (f.sceneExit == kRightEdgeExit) {
     crossEdge(otherOrbit, 0);
-  } else if (f.sceneExit == 3) {
+  } else if (f.sceneExit == kLeftEdgeExit) {
     crossEdge(otherOrbit, kRightEdgeEntry);
-  } else if (f.sceneExit == 2) {
+  } else if (f.sceneExit == kZoomInExit) {
     if (left)
       enter(kSurfaceScene, 2 * (f.craftX - kSurfaceLeft), 2 * (f.craftY - kSurfaceTop));
     else
@@ -89,11 +89,11 @@ Next startFlight(Krav& k) {
 
   // The speed, the look, the flame, the lamp, the stuck count and the
   // explosion's frame go on from the attempt before.
-  f.craftCondition = 0;
+  f.craftCondition = kFlying;
   f.hitThisStep = 0;
   f.craftX = f.prevX = 150;
   f.craftY = f.prevY = 0;
-  f.sceneExit = 0;
+  f.sceneExit = kNoExit;
   f.lowFuelTicks = 0;
   f.fuel = kFullTank;
   f.fuelRate = 0.5f;

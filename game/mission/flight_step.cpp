@@ -1,7 +1,8 @@
 // One step of the flight in an orbit scene and in a landing scene: the busy
-// wait, the key, gravity, the alarm lamp, the move with its exits and clamps,
-// the asteroids, the frame, the collision tests, the end of an attempt, the
-// fuel gauge and the landing indicator.
+// wait, the key, gravity, the alarm lamp and the move, which both kinds of
+// step share; then what differs: the exits and clamps, the asteroids, the
+// frame, the collision tests, the end of an attempt, the fuel gauge and the
+// landing indicator.
 #include <algorithm>
 #include <cmath>
 
@@ -54,17 +55,6 @@ const char* keyName(char c) {
   }
 }
 
-// Steps 1 to 3 of both kinds of step: the busy wait of SpeedFactor + 1
-// passes, one poll, the flame timer.
-KeyCode beginStep(Krav& k) {
-  k.p.busyWait(k.speedFactor + 1);
-  KeyCode key = k.p.pollKey();
-  FlightState& f = k.flight;
-  if (f.flameTimer > 0) f.flameTimer -= 1;
-  if (f.flameTimer <= 0) k.craftState = 0;
-  return key;
-}
-
 // A thrust key: its look, its fuel and its sound; scale is 1 in the landing
 // scenes and 1/2 in the orbit scenes.
 void thrust(Krav& k, char c, float scale) {
@@ -102,10 +92,10 @@ void thrust(Krav& k, char c, float scale) {
 
 bool isThrust(char c) { return c == kUp || c == kDown || c == kLeft || c == kRight; }
 
-// Step 5 of both kinds of step: Escape ends a crashed or empty craft's
-// attempt at once and asks first while flying. Returns the hand-over, if any.
+// Escape ends a crashed or empty craft's attempt at once and asks first
+// while flying. Returns the hand-over, if any.
 std::optional<Next> handleEscape(Krav& k) {
-  if (k.flight.craftCondition > 0) return attemptLost(k);
+  if (k.flight.craftCondition != kFlying) return attemptLost(k);
   const char answer = askExit(k);
   if (answer == 'S' || answer == 's') return abandonGame(k);
   return std::nullopt;
@@ -159,6 +149,57 @@ std::optional<Next> crashAndStuck(Krav& k) {
   crashResponse(k);
   if (countStuckStep(k)) return attemptLost(k);
   return std::nullopt;
+}
+
+// What the two kinds of step do differently in the part they share.
+struct StepKind {
+  // Thrust, gravity and the speed limits: the orbit scenes are at half scale.
+  float scale;
+  // The lift's blast pushes the asteroids (orbit scenes only).
+  bool pushesAsteroids;
+  // The space bar: the next site (orbit) or the turbine screen (landing).
+  void (*spaceBar)(Krav&);
+  // The alarm lamp follows the fall always (orbit) or only while flying.
+  bool lampOnlyWhileFlying;
+  // The craft's image, for its dirty rectangle.
+  float craftWidth, craftHeight;
+};
+constexpr StepKind kOrbitStep{0.5f, true, chooseNextSite, false, 20, 15};
+constexpr StepKind kLandingStep{1, false, configureTurbines, true, 40, 30};
+
+// Steps 1 to 8 of both kinds of step: the busy wait of SpeedFactor + 1
+// passes, one poll, the flame timer, the key while flying, Escape, the fall
+// within the limit of the gravity level, the alarm lamp and the move. True
+// when Escape handed over to the routine in step.next.
+bool steerAndFall(Krav& k, const StepKind& kind, FlightStep& step) {
+  FlightState& f = k.flight;
+  k.p.busyWait(k.speedFactor + 1);
+  const KeyCode key = k.p.pollKey();
+  if (f.flameTimer > 0) f.flameTimer -= 1;
+  if (f.flameTimer <= 0) k.craftState = 0;
+  const char c = key.empty() ? '\0' : key.back();
+
+  if (f.craftCondition == kFlying) {
+    if (isThrust(c)) {
+      thrust(k, c, kind.scale);
+      if (kind.pushesAsteroids) pushAsteroids(k, c);
+    } else if (c == kEnter) {
+      showMissionBriefing(k);
+    } else if (c == kSpace) {
+      kind.spaceBar(k);
+    }
+    step.key = keyName(c);
+  }
+  if (key == keys::kEscape) {
+    step.key = "ESC";
+    if ((step.next = handleEscape(k))) return true;
+  }
+
+  f.velocityY += k.game.gravityStep * kind.scale;
+  f.velocityY = std::min(f.velocityY, k.game.gravityLevel * kind.scale);
+  if (!kind.lampOnlyWhileFlying || f.craftCondition == kFlying) updateAlarmLamp(k, kind.scale);
+  moveCraft(f);
+  return false;
 }
 
 }  // namespace
@@ -278,7 +319,7 @@ void updateFuelGauge(Krav& k) {
     if (f.lowFuelTicks == kLowFuelBeepEvery - 1) p.playMusic(kLowFuelSound);
   }
   if (basicInt(f.fuel) == kEmptyTank) {
-    f.craftCondition = 1;  // the keys stop; gravity goes on
+    f.craftCondition = kOutOfFuel;  // the keys stop; gravity goes on
     f.fuel = kDrained;
   }
 }
@@ -303,42 +344,18 @@ void drawLandingIndicator(Krav& k) {
 FlightStep orbitStep(Krav& k) {
   FlightState& f = k.flight;
   FlightStep step;
-  const KeyCode key = beginStep(k);
-  const char c = key.empty() ? '\0' : key.back();
-
-  if (f.craftCondition == 0) {
-    if (isThrust(c)) {
-      thrust(k, c, 0.5f);
-      pushAsteroids(k, c);
-      step.key = keyName(c);
-    } else if (c == kEnter) {
-      showMissionBriefing(k);
-      step.key = keyName(c);
-    } else if (c == kSpace) {
-      chooseNextSite(k);
-      step.key = keyName(c);
-    }
-  }
-  if (key == keys::kEscape) {
-    step.key = "ESC";
-    if ((step.next = handleEscape(k))) return step;
-  }
-
-  f.velocityY += k.game.gravityStep / 2;
-  f.velocityY = std::min(f.velocityY, k.game.gravityLevel / 2);
-  updateAlarmLamp(k, 0.5f);
-  moveCraft(f);
+  if (steerAndFall(k, kOrbitStep, step)) return step;
 
   // sceneExit keeps the last edge crossed until a landing scene is left, so
   // only an exit found in this step changes the scene.
-  float exit = 0;
+  float exit = kNoExit;
   if (f.craftX > kOrbitRightExit)
-    exit = 1;
+    exit = kRightEdgeExit;
   else if (f.craftX < 0)
-    exit = 3;
+    exit = kLeftEdgeExit;
   else if (f.craftY > k.zone.y && k.zone.left <= f.craftX && f.craftX < k.zone.right - kZoneMargin)
-    exit = 2;
-  if (exit != 0) {
+    exit = kZoomInExit;
+  if (exit != kNoExit) {
     f.sceneExit = exit;
     step.next = Next::EnterScene;
     return step;
@@ -349,9 +366,9 @@ FlightStep orbitStep(Krav& k) {
     f.craftY = kOrbitCeiling;
     f.velocityY = 0;
   }
-  spanCraftRect(f, 20, 15);
+  spanCraftRect(f, kOrbitStep.craftWidth, kOrbitStep.craftHeight);
   moveAsteroids(k);
-  if (f.craftCondition == 2) advanceExplosion(k);
+  if (f.craftCondition == kCrashed) advanceExplosion(k);
   drawOrbitFrame(k);
   testOrbitCollisions(k);
   if ((step.next = crashAndStuck(k))) return step;
@@ -362,30 +379,7 @@ FlightStep orbitStep(Krav& k) {
 FlightStep landingStep(Krav& k) {
   FlightState& f = k.flight;
   FlightStep step;
-  const KeyCode key = beginStep(k);
-  const char c = key.empty() ? '\0' : key.back();
-
-  if (f.craftCondition == 0) {
-    if (isThrust(c)) {
-      thrust(k, c, 1);
-      step.key = keyName(c);
-    } else if (c == kEnter) {
-      showMissionBriefing(k);
-      step.key = keyName(c);
-    } else if (c == kSpace) {
-      configureTurbines(k);
-      step.key = keyName(c);
-    }
-  }
-  if (key == keys::kEscape) {
-    step.key = "ESC";
-    if ((step.next = handleEscape(k))) return step;
-  }
-
-  f.velocityY += k.game.gravityStep;
-  f.velocityY = std::min(f.velocityY, k.game.gravityLevel);
-  if (f.craftCondition == 0) updateAlarmLamp(k, 1);
-  moveCraft(f);
+  if (steerAndFall(k, kLandingStep, step)) return step;
 
   // Over any edge but the ground, back to the orbit scene above.
   if (f.craftX > kLandingRightExit || f.craftX < 0 || f.craftY < 0) {
@@ -396,8 +390,8 @@ FlightStep landingStep(Krav& k) {
     f.craftY = kLandingFloor;
     f.velocityY = 0;
   }
-  spanCraftRect(f, 40, 30);
-  if (f.craftCondition == 2) advanceExplosion(k);
+  spanCraftRect(f, kLandingStep.craftWidth, kLandingStep.craftHeight);
+  if (f.craftCondition == kCrashed) advanceExplosion(k);
   drawLandingFrame(k);
   testLandingCollisions(k);
   if (touchedDown(k)) {

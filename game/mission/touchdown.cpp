@@ -43,7 +43,7 @@ bool touchedDown(Krav& k) {
   const bool onPad = p.readPoint(f.craftX + 10, f.craftY + 19) == kSiteColour &&
                      p.readPoint(f.craftX + 29, f.craftY + 19) == kSiteColour;
   p.selectPages(0, 0);
-  return onPad && f.craftCondition == 0 && f.speedAlarmOn == 0;
+  return onPad && f.craftCondition == kFlying && f.speedAlarmOn == 0;
 }
 
 Next touchDown(Krav& k) {
@@ -71,7 +71,7 @@ void crashResponse(Krav& k) {
   FlightState& f = k.flight;
   if (f.hitThisStep != 1) return;
   k.p.playMusic(kCrashSound);
-  f.craftCondition = 2;
+  f.craftCondition = kCrashed;
   // Always upwards after a hit; the side motion turns round.
   f.velocityY = -(std::fabs(f.velocityY) / kBounceLoss);
   f.velocityX = -(f.velocityX / kBounceLoss);
@@ -99,7 +99,7 @@ Next attemptLost(Krav& k) {
 }
 
 Next abandonGame(Krav& k) {
-  k.flight.craftCondition = 2;
+  k.flight.craftCondition = kCrashed;
   k.flight.stuckSteps = 0;
   drawWreck(k);
   k.game.livesLeft = 0;
