@@ -24,7 +24,7 @@ struct Asteroid {
   float x = 0, y = 0, vx = 0, vy = 0;
   float size = 10;
   float prevX = 0, prevY = 0;
-  DirtyRect rect;
+  DirtyRect rect{};
 };
 
 // craftCondition: the keys act only while flying; gravity goes on in all three.

@@ -452,7 +452,9 @@ TEST(Mission, ACrashBouncesByTheFormulaShowsTheExplosionAndTenStuckStepsEndTheAt
   const StepLog& prev = s[s.size() - 2];
   EXPECT_EQ(prev.stuck, 9);
   for (auto it = hit + 1; it != s.end(); ++it)
-    if (it->stuck > (it - 1)->stuck) EXPECT_EQ(it->hit, 1) << "the stuck count rises only in hit steps";
+    if (it->stuck > (it - 1)->stuck) {
+      EXPECT_EQ(it->hit, 1) << "the stuck count rises only in hit steps";
+    }
   for (auto it = hit; it != s.end(); ++it) EXPECT_EQ(it->key, "") << "no keys were pressed";
 }
 
@@ -507,8 +509,9 @@ TEST(Mission, TheFuelRunsOutAt87WhichBecomes86AndTheKeysStop) {
     EXPECT_EQ(it->fuel, 86);
     EXPECT_TRUE(it->key.empty() || it->key == "ESC") << it->key;
     if (it->key.empty()) ++pressed;
-    if (it->key.empty() && it->hit == 0 && it->scene == (it - 1)->scene && (it - 1)->hit == 0)
+    if (it->key.empty() && it->hit == 0 && it->scene == (it - 1)->scene && (it - 1)->hit == 0) {
       EXPECT_NEAR(it->vy - (it - 1)->vy, inOrbit(run.k) ? 0.0005 : 0.001, 1e-6) << "only gravity moves the craft";
+    }
   }
   EXPECT_GE(pressed, 20) << "the up arrow pressed, and not acted on";
   EXPECT_EQ(s.back().key, "ESC");
@@ -674,7 +677,9 @@ TEST(Soak, AThousandAttemptsWithRandomKeysInBoundedStackAndMemory) {
   EXPECT_GT(touchDowns, 0);
   EXPECT_GT(losses, 0);
   EXPECT_GT(abandoned, 0);
-  if (!test::kUnderSanitizer) EXPECT_LT(std::llabs(growth), 64 * 1024);
+  if (!test::kUnderSanitizer) {
+    EXPECT_LT(std::llabs(growth), 64 * 1024);
+  }
 }
 
 
