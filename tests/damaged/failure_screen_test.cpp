@@ -47,12 +47,7 @@ int inkFromRow(const Platform& p, int row) {
   return n;
 }
 
-std::string readAll(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
+using test::readAll;
 
 TEST(FailureScreens, EachProgramShowsItsFailureWhereItsScreenLeavesRoom) {
   const struct {

@@ -38,12 +38,7 @@ bool rowShows(const GameWorld& w, int row, std::string_view text) {
   return true;
 }
 
-std::string readAll(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
+using test::readAll;
 
 TEST(Failures, EachDamagedDataFileEndsTheProgramWithItsMessageAfterWhatCameBefore) {
   const std::string picture = lines(200, std::string(320, 'C'));

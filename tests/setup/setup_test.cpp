@@ -19,12 +19,7 @@ using test::cellsShow;
 using test::screenText;
 using test::SetupWorld;
 
-std::string readAll(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
+using krav::test::readAll;
 
 // What the folder holds besides CLOCK.DLL (a temporary file left behind, say).
 std::vector<std::string> otherFiles(const std::filesystem::path& dir) {
