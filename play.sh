@@ -6,32 +6,16 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 . "$ROOT/scripts/setup.sh"
+. "$ROOT/scripts/game_folder.sh"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 krav_install_missing
 krav_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-GAME_DIR="${XDG_DATA_HOME:-$HOME/.local/share}/vortanel"
-mkdir -p "$GAME_DIR"
-# The shipped data files, copied the first time; the player's records and
+# The shipped data files go into the game folder; the player's records and
 # calibration are never overwritten.
-for f in "$ROOT"/data/*; do
-  [ -e "$f" ] || continue
-  name="$(basename "$f")"
-  case "$name" in
-    KRAV.REC|CLOCK.DLL) [ -e "$GAME_DIR/$name" ] || cp "$f" "$GAME_DIR/$name" ;;
-    *) cp "$f" "$GAME_DIR/$name" ;;
-  esac
-done
+GAME_DIR="$(krav_prepare_game_folder "$ROOT/data")"
 cd "$GAME_DIR"
 
 program="KRAV"
 [ "${1:-}" = "setup" ] && program="KRAV-SET"
-if [ -x "$BUILD_DIR/$program" ]; then
-  exec "$BUILD_DIR/$program"
-fi
-echo "$program is not built yet; showing a picture drawn by the platform instead (any key closes it)."
-demo="$BUILD_DIR/demo.txt"
-"$BUILD_DIR/kravtool" draw --dump "$demo" \
-  "C1BM0,0R319D199L319U199" "C14BM40,170R240" "C7BM60,170E40F30E25F35E30F40E20F30" \
-  "C15BM250,40R0BM40,30R0BM120,20R0BM200,60R0" "C11BM150,60D10R20U10L20BM152,70G6BM168,70F6" >/dev/null
-exec "$BUILD_DIR/kravtool" view "$demo"
+exec "$BUILD_DIR/$program"

@@ -181,7 +181,7 @@ std::unique_ptr<Game> orbitGame() {
 std::unique_ptr<Game> landingGame() {
   auto g = gameInScene([](Krav& k) {
     placeCraft(k, 150, 110);  // inside the left orbit scene's zoom-in zone
-    k.flight.sceneExit = 2;
+    k.flight.sceneExit = kZoomInExit;
   });
   placeCraft(g->k, 120, 40);
   return g;

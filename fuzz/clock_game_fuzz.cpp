@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::copyShippedData(m.folder.path);
   m.folder.write("CLOCK.DLL", fuzz::bytesOf(data, size));
   Krav k(m.p);
-  fuzz::expectedOutcomes([&] { runGameProgram(k, nullptr); });
+  fuzz::expectedOutcomes([&] { runToEnd(m.p, kGameFailureScreen, [&] { runGameProgram(k); }, nullptr); });
   return 0;
 }

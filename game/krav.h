@@ -33,7 +33,7 @@ struct Krav {
   Mission mission;
   TurbineSettings turbines;
   ThrustParameters thrust;
-  int craftState = 0;  // the craft's look 0 to 6; 30 while the attract cycle asks to leave
+  int craftState = 0;  // the craft's look 0 to 6; kAttractCraftState while the attract cycle asks to leave
   int selectedTurbine = 0;  // the turbine the turbine screen edits, 0 to 2
   CraftImages images;
 

@@ -1,4 +1,5 @@
-// KRAV, the game program: the SDL host, the platform over it, the program.
+// KRAV, the game program: the SDL host, the platform over it, the program run
+// to its end or through the failure path.
 #include <cstdio>
 #include <exception>
 
@@ -10,10 +11,9 @@ int main() {
   try {
     krav::SdlHost host("VORTANEL");
     krav::Platform platform(host);
-    krav::Krav k(platform);
-    return krav::runGameProgram(k, stderr);
-  } catch (const krav::HostClosed&) {
-    return 0;  // the window was closed
+    krav::Krav program(platform);
+    return krav::exitStatus(
+        krav::runToEnd(platform, krav::kGameFailureScreen, [&] { krav::runGameProgram(program); }));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "KRAV: %s\n", e.what());
     return 1;

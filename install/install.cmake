@@ -1,5 +1,6 @@
 # The installed game: the programs in libexec/vortanel (they run in the
-# per-user game folder, which the launchers prepare), the launchers vortanel
+# per-user game folder, which the launchers prepare with game_folder.sh,
+# installed beside them), the launchers vortanel
 # and vortanel-setup and kravtool in bin, the data files in share/vortanel,
 # desktop entries and the icon drawn from the craft of the sprite sheet.
 include(GNUInstallDirs)
@@ -41,6 +42,8 @@ foreach(launcher vortanel vortanel-setup)
 endforeach()
 
 install(TARGETS KRAV KRAV-SET RUNTIME DESTINATION ${KRAV_INSTALL_PROGRAMS})
+# What prepares the game folder, for the launchers as for ./play.sh.
+install(FILES ${CMAKE_SOURCE_DIR}/scripts/game_folder.sh DESTINATION ${KRAV_INSTALL_PROGRAMS})
 install(TARGETS kravtool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/install/vortanel ${CMAKE_BINARY_DIR}/install/vortanel-setup
         DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/program_end.h"
 #include "platform/types.h"
 #include "setup/layout.h"
 
@@ -73,10 +74,14 @@ struct KravSet {
 // ---- Start-up, main loop and exit (setup.cpp) ---------------------------
 // The whole program, from switching the display mode to the cleared screen
 // at the end. Failures other than reading CLOCK.DLL at start-up end it
-// through ProgramFailure. When the window is closed (HostClosed), a value
-// that differs from CLOCK.DLL's is stored first, as the exit path would, but
+// through ProgramFailure; runToEnd (platform/program_end.h) runs it with
+// kSetupFailureScreen. When the window is closed (HostClosed), a value that
+// differs from CLOCK.DLL's is stored first, as the exit path would, but
 // without the goodbye window; then HostClosed goes on.
 void runSetupProgram(KravSet& s);
+// The setup program's windows reach the text grid's last row, so its failure
+// message goes on a cleared page.
+inline constexpr FailureScreen kSetupFailureScreen = FailureScreen::ClearedPage;
 void setColourRoles(KravSet& s);
 
 // ---- CLOCK.DLL (clock_file.cpp) ------------------------------------------

@@ -1,18 +1,18 @@
-// KRAV-SET: the setup program in its window.
+// KRAV-SET, the setup program: the SDL host, the platform over it, the
+// program run to its end or through the failure path.
 #include <cstdio>
 #include <exception>
 
 #include "host/sdl/sdl_host.h"
-#include "platform/platform.h"
 #include "setup/krav_set.h"
-#include "setup/program_end.h"
 
 int main() {
   try {
-    krav::SdlHost host("KRAV-SET", krav::SdlHostOptions::fromEnvironment());
+    krav::SdlHost host("KRAV-SET");
     krav::Platform platform(host);
-    krav::setup::KravSet set(platform);
-    return krav::exitStatus(krav::runToEnd(platform, [&] { krav::setup::runSetupProgram(set); }));
+    krav::setup::KravSet program(platform);
+    return krav::exitStatus(
+        krav::runToEnd(platform, krav::setup::kSetupFailureScreen, [&] { krav::setup::runSetupProgram(program); }));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "KRAV-SET: %s\n", e.what());
     return 1;

@@ -12,7 +12,6 @@ namespace krav {
 
 namespace {
 
-constexpr int kBackBuffer = 1;
 constexpr int kSmallAsteroids = 3;  // asteroids 1 to 3; 4 and 5 are big
 
 // A dirty rectangle in whole pixels, kept to the page: the exits and clamps

@@ -15,15 +15,9 @@ namespace krav {
 
 namespace {
 
-constexpr int kWholePage = 39;    // the last of the 40 blocks of a page
-constexpr int kAboveThePanel = 31;  // the last block of the top 160 rows
 // The sheet cells of the bottom strip that a scene change copies: x 80 to
 // 299, y 160 to 179, beside the instrument panel.
 constexpr int kFirstStripCell = 132, kLastStripCell = 142;
-
-// The alarm lamp's rectangle; page 3 holds it switched off.
-constexpr int kLampLeft = 301, kLampTop = 174, kLampRight = 312, kLampBottom = 184;
-constexpr int kLampOffPage = 3;
 
 // Zoom-in from the left orbit scene doubles the picture around (80, 100);
 // the right orbit scene's 140-pixel zone is spread over 320 pixels.
@@ -57,22 +51,22 @@ void applySceneExit(FlightState& f) {
   if (f.currentScene == kSurfaceScene) {
     enter(kLeftOrbitScene, f.craftX / 2 + kSurfaceLeft, kSurfaceTop + f.craftY / 2);
     scaleSpeed(0.5f);
-    f.sceneExit = 0;
+    f.sceneExit = kNoExit;
     return;
   }
   if (f.currentScene == kUndergroundScene) {
     enter(kRightOrbitScene, f.craftX / kCaveSpread + kCaveLeft, kCaveTop);
     scaleSpeed(0.5f);
-    f.sceneExit = 0;
+    f.sceneExit = kNoExit;
     return;
   }
   const bool left = f.currentScene == kLeftOrbitScene;
   const float otherOrbit = left ? kRightOrbitScene : kLeftOrbitScene;
-  if (f.sceneExit == 1) {
+  if (f.sceneExit == kRightEdgeExit) {
     crossEdge(otherOrbit, 0);
-  } else if (f.sceneExit == 3) {
+  } else if (f.sceneExit == kLeftEdgeExit) {
     crossEdge(otherOrbit, kRightEdgeEntry);
-  } else if (f.sceneExit == 2) {
+  } else if (f.sceneExit == kZoomInExit) {
     if (left)
       enter(kSurfaceScene, 2 * (f.craftX - kSurfaceLeft), 2 * (f.craftY - kSurfaceTop));
     else
@@ -95,13 +89,13 @@ Next startFlight(Krav& k) {
 
   // The speed, the look, the flame, the lamp, the stuck count and the
   // explosion's frame go on from the attempt before.
-  f.craftCondition = 0;
+  f.craftCondition = kFlying;
   f.hitThisStep = 0;
   f.craftX = f.prevX = 150;
   f.craftY = f.prevY = 0;
-  f.sceneExit = 0;
+  f.sceneExit = kNoExit;
   f.lowFuelTicks = 0;
-  f.fuel = 285;
+  f.fuel = kFullTank;
   f.fuelRate = 0.5f;
 
   showMissionBriefing(k);

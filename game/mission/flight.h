@@ -24,25 +24,24 @@ struct Asteroid {
   float x = 0, y = 0, vx = 0, vy = 0;
   float size = 10;
   float prevX = 0, prevY = 0;
-  DirtyRect rect;
+  DirtyRect rect{};
 };
 
-// Scenes, which are also the pages that hold their clean pictures.
-inline constexpr int kSurfaceScene = 3;
-inline constexpr int kLeftOrbitScene = 4;
-inline constexpr int kRightOrbitScene = 5;
-inline constexpr int kUndergroundScene = 6;
+// craftCondition: the keys act only while flying; gravity goes on in all three.
+inline constexpr float kFlying = 0, kOutOfFuel = 1, kCrashed = 2;
+// sceneExit: the edge or zone over which the craft left an orbit scene.
+inline constexpr float kNoExit = 0, kRightEdgeExit = 1, kZoomInExit = 2, kLeftEdgeExit = 3;
 
 struct FlightState {
   float currentScene = kLeftOrbitScene;
   float craftX = 150, craftY = 0;
   float prevX = 150, prevY = 0;
   float velocityX = 0, velocityY = 0;  // kept from one attempt to the next
-  float fuel = 285;                    // 285 full, 87 empty; the gauge bar ends at x = fuel
+  float fuel = kFullTank;              // kFullTank full, kEmptyTank empty; the gauge bar ends at x = fuel
   float fuelRate = 0.5f;
-  float craftCondition = 0;  // 0 flying, 1 out of fuel, 2 crashed
+  float craftCondition = kFlying;
   float hitThisStep = 0;
-  float sceneExit = 0;  // 0 none, 1 right edge, 2 zoom-in zone, 3 left edge
+  float sceneExit = kNoExit;
   float flameTimer = 0;
   float speedAlarmOn = 0;
   float stuckSteps = 0;

@@ -1,7 +1,8 @@
 // One step of the flight in an orbit scene and in a landing scene: the busy
-// wait, the key, gravity, the alarm lamp, the move with its exits and clamps,
-// the asteroids, the frame, the collision tests, the end of an attempt, the
-// fuel gauge and the landing indicator.
+// wait, the key, gravity, the alarm lamp and the move, which both kinds of
+// step share; then what differs: the exits and clamps, the asteroids, the
+// frame, the collision tests, the end of an attempt, the fuel gauge and the
+// landing indicator.
 #include <algorithm>
 #include <cmath>
 
@@ -29,10 +30,6 @@ constexpr char kUp = keys::kUp.lastCharacter(), kDown = keys::kDown.lastCharacte
 
 constexpr float kFlameSteps = 20;
 
-// The alarm lamp: page 4 holds it lit, page 3 switched off.
-constexpr int kLampLeft = 301, kLampTop = 174, kLampRight = 312, kLampBottom = 184;
-constexpr int kLampOnPage = 4, kLampOffPage = 3;
-
 // Orbit scenes: the craft leaves over x 300 and x 0, stays between y 1 and 185.
 constexpr float kOrbitRightExit = 300, kOrbitFloor = 185, kOrbitCeiling = 1;
 // The zoom-in zone takes the craft only while its image lies over the zone.
@@ -43,19 +40,10 @@ constexpr float kLandingRightExit = 280, kLandingFloor = 170;
 // Asteroids bounce at x 10 and 310 and at y 10.
 constexpr float kAsteroidLeft = 10, kAsteroidRight = 310, kAsteroidTop = 10;
 
-// The fuel gauge's bar runs from x 87 (empty) to 285 (full) on rows 186 to 193.
-constexpr float kFullTank = 285, kLowFuel = 120, kEmptyTank = 87, kDrained = 86;
-constexpr int kGaugeTop = 186, kGaugeBottom = 193;
 constexpr int kLowFuelBeepEvery = 50;
 
-// The landing indicator: the craft's span x + 3 to x + 36 shown on x 15 to 48
-// of the line y = 176, in the box (15, 167)-(48, 185) of page 3.
-constexpr int kIndicatorLeft = 15, kIndicatorTop = 167, kIndicatorRight = 48, kIndicatorBottom = 185;
-constexpr int kIndicatorLine = 176;
+// The landing indicator shows the craft's span x + 3 to x + 36 on its line.
 constexpr float kSpanFrom = 3, kSpanTo = 36;
-
-constexpr int kTerrain = 15;
-constexpr int kCollisionPage = 2;
 
 const char* keyName(char c) {
   switch (c) {
@@ -67,17 +55,6 @@ const char* keyName(char c) {
     case kSpace: return "SPACE";
     default: return nullptr;
   }
-}
-
-// Steps 1 to 3 of both kinds of step: the busy wait of SpeedFactor + 1
-// passes, one poll, the flame timer.
-KeyCode beginStep(Krav& k) {
-  k.p.busyWait(k.speedFactor + 1);
-  KeyCode key = k.p.pollKey();
-  FlightState& f = k.flight;
-  if (f.flameTimer > 0) f.flameTimer -= 1;
-  if (f.flameTimer <= 0) k.craftState = 0;
-  return key;
 }
 
 // A thrust key: its look, its fuel and its sound; scale is 1 in the landing
@@ -117,10 +94,10 @@ void thrust(Krav& k, char c, float scale) {
 
 bool isThrust(char c) { return c == kUp || c == kDown || c == kLeft || c == kRight; }
 
-// Step 5 of both kinds of step: Escape ends a crashed or empty craft's
-// attempt at once and asks first while flying. Returns the hand-over, if any.
+// Escape ends a crashed or empty craft's attempt at once and asks first
+// while flying. Returns the hand-over, if any.
 std::optional<Next> handleEscape(Krav& k) {
-  if (k.flight.craftCondition > 0) return attemptLost(k);
+  if (k.flight.craftCondition != kFlying) return attemptLost(k);
   const char answer = askExit(k);
   if (answer == 'S' || answer == 's') return abandonGame(k);
   return std::nullopt;
@@ -176,6 +153,57 @@ std::optional<Next> crashAndStuck(Krav& k) {
   return std::nullopt;
 }
 
+// What the two kinds of step do differently in the part they share.
+struct StepKind {
+  // Thrust, gravity and the speed limits: the orbit scenes are at half scale.
+  float scale;
+  // The lift's blast pushes the asteroids (orbit scenes only).
+  bool pushesAsteroids;
+  // The space bar: the next site (orbit) or the turbine screen (landing).
+  void (*spaceBar)(Krav&);
+  // The alarm lamp follows the fall always (orbit) or only while flying.
+  bool lampOnlyWhileFlying;
+  // The craft's image, for its dirty rectangle.
+  float craftWidth, craftHeight;
+};
+constexpr StepKind kOrbitStep{0.5f, true, chooseNextSite, false, 20, 15};
+constexpr StepKind kLandingStep{1, false, configureTurbines, true, 40, 30};
+
+// Steps 1 to 8 of both kinds of step: the busy wait of SpeedFactor + 1
+// passes, one poll, the flame timer, the key while flying, Escape, the fall
+// within the limit of the gravity level, the alarm lamp and the move. True
+// when Escape handed over to the routine in step.next.
+bool steerAndFall(Krav& k, const StepKind& kind, FlightStep& step) {
+  FlightState& f = k.flight;
+  k.p.busyWait(k.speedFactor + 1);
+  const KeyCode key = k.p.pollKey();
+  if (f.flameTimer > 0) f.flameTimer -= 1;
+  if (f.flameTimer <= 0) k.craftState = 0;
+  const char c = key.lastCharacter();
+
+  if (f.craftCondition == kFlying) {
+    if (isThrust(c)) {
+      thrust(k, c, kind.scale);
+      if (kind.pushesAsteroids) pushAsteroids(k, c);
+    } else if (c == kEnter) {
+      showMissionBriefing(k);
+    } else if (c == kSpace) {
+      kind.spaceBar(k);
+    }
+    step.key = keyName(c);
+  }
+  if (key == keys::kEscape) {
+    step.key = "ESC";
+    if ((step.next = handleEscape(k))) return true;
+  }
+
+  f.velocityY += k.game.gravityStep * kind.scale;
+  f.velocityY = std::min(f.velocityY, k.game.gravityLevel * kind.scale);
+  if (!kind.lampOnlyWhileFlying || f.craftCondition == kFlying) updateAlarmLamp(k, kind.scale);
+  moveCraft(f);
+  return false;
+}
+
 }  // namespace
 
 void pushAsteroids(Krav& k, char key) {
@@ -228,8 +256,8 @@ void moveAsteroids(Krav& k) {
     if (a.y < kAsteroidTop) a.vy = std::fabs(a.vy);
     // The moon's ground turns them back sideways.
     p.selectPages(kCollisionPage, 0);
-    if (p.readPoint(a.x, a.y + a.size / 2) == kTerrain) a.vx = std::fabs(a.vx);
-    if (p.readPoint(a.x + a.size - 1, a.y + a.size / 2) == kTerrain) a.vx = -std::fabs(a.vx);
+    if (p.readPoint(a.x, a.y + a.size / 2) == kTerrainColour) a.vx = std::fabs(a.vx);
+    if (p.readPoint(a.x + a.size - 1, a.y + a.size / 2) == kTerrainColour) a.vx = -std::fabs(a.vx);
     DirtyRect& r = a.rect;
     if (a.x < a.prevX) {
       r.x1 = a.x;
@@ -255,7 +283,7 @@ void testOrbitCollisions(Krav& k) {
   f.hitThisStep = 0;
   p.selectPages(kCollisionPage, 0);
   for (const auto& [dx, dy] : {std::pair{5, 3}, {5, 9}, {14, 3}, {14, 9}})
-    if (p.readPoint(x + static_cast<float>(dx), y + static_cast<float>(dy)) == kTerrain) f.hitThisStep = 1;
+    if (p.readPoint(x + static_cast<float>(dx), y + static_cast<float>(dy)) == kTerrainColour) f.hitThisStep = 1;
   for (Asteroid& a : k.asteroids) {
     const float s = a.size;
     if (a.x - 14 < x && x + 5 < a.x + s - 1 && a.y - 9 < y && y < a.y + s - 1) {
@@ -277,7 +305,7 @@ void testLandingCollisions(Krav& k) {
   f.hitThisStep = 0;
   p.selectPages(kCollisionPage, 0);
   for (const auto& [dx, dy] : {std::pair{10, 7}, {10, 19}, {29, 7}, {29, 19}})
-    if (p.readPoint(f.craftX + static_cast<float>(dx), f.craftY + static_cast<float>(dy)) == kTerrain)
+    if (p.readPoint(f.craftX + static_cast<float>(dx), f.craftY + static_cast<float>(dy)) == kTerrainColour)
       f.hitThisStep = 1;
   p.selectPages(0, 0);
 }
@@ -287,13 +315,13 @@ void updateFuelGauge(Krav& k) {
   FlightState& f = k.flight;
   p.selectPages(0, 0);
   // The bar is erased right of the reading.
-  p.drawLine(static_cast<int>(kFullTank), kGaugeBottom, roundHalfEven(f.fuel), kGaugeTop, 0, LineShape::FilledBox);
+  p.drawLine(kFullTank, kFuelGaugeBottom, roundHalfEven(f.fuel), kFuelGaugeTop, 0, LineShape::FilledBox);
   if (f.fuel > kEmptyTank && f.fuel < kLowFuel) {
     f.lowFuelTicks = static_cast<float>((static_cast<int>(f.lowFuelTicks) + 1) % kLowFuelBeepEvery);
     if (f.lowFuelTicks == kLowFuelBeepEvery - 1) p.playMusic(kLowFuelSound);
   }
-  if (basicInt(f.fuel) == static_cast<int>(kEmptyTank)) {
-    f.craftCondition = 1;  // the keys stop; gravity goes on
+  if (basicInt(f.fuel) == kEmptyTank) {
+    f.craftCondition = kOutOfFuel;  // the keys stop; gravity goes on
     f.fuel = kDrained;
   }
 }
@@ -318,42 +346,18 @@ void drawLandingIndicator(Krav& k) {
 FlightStep orbitStep(Krav& k) {
   FlightState& f = k.flight;
   FlightStep step;
-  const KeyCode key = beginStep(k);
-  const char c = key.lastCharacter();
-
-  if (f.craftCondition == 0) {
-    if (isThrust(c)) {
-      thrust(k, c, 0.5f);
-      pushAsteroids(k, c);
-      step.key = keyName(c);
-    } else if (c == kEnter) {
-      showMissionBriefing(k);
-      step.key = keyName(c);
-    } else if (c == kSpace) {
-      chooseNextSite(k);
-      step.key = keyName(c);
-    }
-  }
-  if (key == keys::kEscape) {
-    step.key = "ESC";
-    if ((step.next = handleEscape(k))) return step;
-  }
-
-  f.velocityY += k.game.gravityStep / 2;
-  f.velocityY = std::min(f.velocityY, k.game.gravityLevel / 2);
-  updateAlarmLamp(k, 0.5f);
-  moveCraft(f);
+  if (steerAndFall(k, kOrbitStep, step)) return step;
 
   // sceneExit keeps the last edge crossed until a landing scene is left, so
   // only an exit found in this step changes the scene.
-  float exit = 0;
+  float exit = kNoExit;
   if (f.craftX > kOrbitRightExit)
-    exit = 1;
+    exit = kRightEdgeExit;
   else if (f.craftX < 0)
-    exit = 3;
+    exit = kLeftEdgeExit;
   else if (f.craftY > k.zone.y && k.zone.left <= f.craftX && f.craftX < k.zone.right - kZoneMargin)
-    exit = 2;
-  if (exit != 0) {
+    exit = kZoomInExit;
+  if (exit != kNoExit) {
     f.sceneExit = exit;
     step.next = Next::EnterScene;
     return step;
@@ -364,9 +368,9 @@ FlightStep orbitStep(Krav& k) {
     f.craftY = kOrbitCeiling;
     f.velocityY = 0;
   }
-  spanCraftRect(f, 20, 15);
+  spanCraftRect(f, kOrbitStep.craftWidth, kOrbitStep.craftHeight);
   moveAsteroids(k);
-  if (f.craftCondition == 2) advanceExplosion(k);
+  if (f.craftCondition == kCrashed) advanceExplosion(k);
   drawOrbitFrame(k);
   testOrbitCollisions(k);
   if ((step.next = crashAndStuck(k))) return step;
@@ -377,30 +381,7 @@ FlightStep orbitStep(Krav& k) {
 FlightStep landingStep(Krav& k) {
   FlightState& f = k.flight;
   FlightStep step;
-  const KeyCode key = beginStep(k);
-  const char c = key.lastCharacter();
-
-  if (f.craftCondition == 0) {
-    if (isThrust(c)) {
-      thrust(k, c, 1);
-      step.key = keyName(c);
-    } else if (c == kEnter) {
-      showMissionBriefing(k);
-      step.key = keyName(c);
-    } else if (c == kSpace) {
-      configureTurbines(k);
-      step.key = keyName(c);
-    }
-  }
-  if (key == keys::kEscape) {
-    step.key = "ESC";
-    if ((step.next = handleEscape(k))) return step;
-  }
-
-  f.velocityY += k.game.gravityStep;
-  f.velocityY = std::min(f.velocityY, k.game.gravityLevel);
-  if (f.craftCondition == 0) updateAlarmLamp(k, 1);
-  moveCraft(f);
+  if (steerAndFall(k, kLandingStep, step)) return step;
 
   // Over any edge but the ground, back to the orbit scene above.
   if (f.craftX > kLandingRightExit || f.craftX < 0 || f.craftY < 0) {
@@ -411,8 +392,8 @@ FlightStep landingStep(Krav& k) {
     f.craftY = kLandingFloor;
     f.velocityY = 0;
   }
-  spanCraftRect(f, 40, 30);
-  if (f.craftCondition == 2) advanceExplosion(k);
+  spanCraftRect(f, kLandingStep.craftWidth, kLandingStep.craftHeight);
+  if (f.craftCondition == kCrashed) advanceExplosion(k);
   drawLandingFrame(k);
   testLandingCollisions(k);
   if (touchedDown(k)) {

@@ -1,12 +1,83 @@
-// The geometry of the four scenes, the one source for the game, which flies
-// against it, and the picture generator, which paints to it: the terrain
-// drawing strings, the landing sites with their pads, and the zoom-in zones.
+// The geometry of the four scenes and the roles of the pages, the one source
+// for the game, which flies against them, and the picture generator, which
+// paints to them: the page map, the terrain drawing strings, the landing
+// sites with their pads, the zoom-in zones, and the fixed places of the
+// instrument panel that the game copies, draws over and reads.
 #pragma once
 
 #include <array>
 #include <string_view>
 
 namespace krav {
+
+// ---- The eight pages ------------------------------------------------------------
+// 0  the screen, the only page shown.
+// 1  the sprite sheet during start-up, cut into the craft's images; then a
+//    clean copy of the screen's picture, which the framed panel is built on,
+//    and in a flight the back buffer that every moving object is drawn on.
+// 2  the title picture in the attract cycle; in a flight the collision page:
+//    0 free space, 15 terrain, 12 the landing site and its pad.
+// 3  the surface landing scene; its panel holds the alarm lamp switched off.
+// 4  the left orbit scene; its panel holds the alarm lamp lit.
+// 5  the right orbit scene.
+// 6  the underground landing scene.
+// 7  left free by the game; the picture generator draws its masks there.
+// Pages 3 to 6 keep their pictures for the whole run: a scene's number is the
+// page of its picture.
+inline constexpr int kSheetPage = 1;
+inline constexpr int kBackBuffer = 1;
+inline constexpr int kTitlePage = 2;
+inline constexpr int kCollisionPage = 2;
+inline constexpr int kSurfaceScene = 3;
+inline constexpr int kLeftOrbitScene = 4;
+inline constexpr int kRightOrbitScene = 5;
+inline constexpr int kUndergroundScene = 6;
+inline constexpr int kSparePage = 7;
+
+// The colours of the collision page that the craft and the asteroids test.
+inline constexpr int kTerrainColour = 15;
+inline constexpr int kSiteColour = 12;
+
+// A page is revealed in 40 blocks of 40 x 40, eight to a row: the last block
+// of the whole page, and the last of its top 160 rows (all but the panel).
+inline constexpr int kWholePage = 39;
+inline constexpr int kAboveThePanel = 31;
+
+// craftState while the attract cycle's exit prompt asks to leave the program:
+// no look of the craft has it.
+inline constexpr int kAttractCraftState = 30;
+
+// ---- The instrument panel (rows 160 to 199 of every scene picture) ----------------
+// The patch: the corner that each scene change copies from page 4 (orbit
+// scenes) or page 3 (landing scenes) and writes its counters or its landing
+// indicator into.
+inline constexpr int kPatchLeft = 5, kPatchTop = 165, kPatchRight = 60, kPatchBottom = 194;
+
+// The alarm lamp, copied lit from kLampOnPage and dark from kLampOffPage.
+inline constexpr int kLampLeft = 301, kLampTop = 174, kLampRight = 312, kLampBottom = 184;
+inline constexpr int kLampOnPage = kLeftOrbitScene, kLampOffPage = kSurfaceScene;
+
+// The landing indicator: the box that is copied clean from page 3 every step
+// and its line, on which the craft's span is shown.
+inline constexpr int kIndicatorLeft = 15, kIndicatorTop = 167, kIndicatorRight = 48, kIndicatorBottom = 185;
+inline constexpr int kIndicatorLine = 176;
+
+// The site gauge: its slot, and its five bars 5 pixels apart, bar 1 the
+// lowest, each 4 rows high.
+inline constexpr int kSiteGaugeLeft = 66, kSiteGaugeTop = 170, kSiteGaugeRight = 73, kSiteGaugeBottom = 198;
+inline constexpr int kSiteGaugeBars = 5;
+constexpr int siteGaugeBarTop(int bar) { return 195 - 5 * bar; }
+constexpr int siteGaugeBarBottom(int bar) { return 198 - 5 * bar; }
+
+// The fuel gauge: its bar ends at x = fuel, from kFullTank (a full tank) down
+// to kEmptyTank, on rows kFuelGaugeTop to kFuelGaugeBottom. Below kLowFuel the
+// low-fuel beep sounds; a landing with more than kFullTankBonus plays the
+// full-tank tune. An empty tank is left at kDrained.
+inline constexpr int kEmptyTank = 87, kFullTank = 285, kDrained = 86;
+inline constexpr int kFuelGaugeTop = 186, kFuelGaugeBottom = 193;
+inline constexpr int kLowFuel = 120, kFullTankBonus = 240;
+
+// ---- The scenes -------------------------------------------------------------------
 
 // The one zone of the scene being flown: the zoom-in zone of an orbit scene,
 // the landing pad of a landing scene.

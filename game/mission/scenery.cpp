@@ -12,13 +12,7 @@ namespace krav {
 
 namespace {
 
-
-
-constexpr int kTerrainColour = 15, kSiteColour = 12, kFreeColour = 0;
-constexpr int kCollisionPage = 2;
-
-// The panel patch: this rectangle of a scene picture, put back at its place.
-constexpr int kPatchLeft = 5, kPatchTop = 165, kPatchRight = 60, kPatchBottom = 194;
+constexpr int kFreeColour = 0;
 
 // Pads above this height have no ground drawn under them.
 constexpr float kGroundedPadY = 100;

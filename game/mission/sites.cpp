@@ -17,9 +17,7 @@ constexpr int kBoxLeft = 100, kBoxTop = 99, kBoxRight = 219, kBoxBottom = 111;
 constexpr std::string_view kTargetPrefix = "C14";
 constexpr float kPlaceX = 108, kDifficultyX = 180, kTargetY = 108;
 
-// The gauge's five bars stand 5 pixels apart, bar 1 the lowest.
-constexpr int kGaugeLeft = 66, kGaugeRight = 73;
-constexpr int kGaugeSites = 5;
+// The gauge's bars above, at and below the chosen site.
 constexpr int kAboveColour = 9, kChosenColour = 12, kBelowColour = 2;
 
 constexpr std::string_view kNextSiteTune = "mbt155l54o3e";
@@ -43,9 +41,9 @@ void drawSiteGauge(Krav& k) {
   Platform& p = k.p;
   p.selectPages(0, 0);
   const int chosen = roundHalfEven(k.flight.chosenSite);
-  for (int i = kGaugeSites; i >= 1; --i) {
+  for (int i = kSiteGaugeBars; i >= 1; --i) {
     const int colour = i > chosen ? kAboveColour : i == chosen ? kChosenColour : kBelowColour;
-    p.drawLine(kGaugeLeft, 195 - 5 * i, kGaugeRight, 198 - 5 * i, colour, LineShape::FilledBox);
+    p.drawLine(kSiteGaugeLeft, siteGaugeBarTop(i), kSiteGaugeRight, siteGaugeBarBottom(i), colour, LineShape::FilledBox);
   }
 }
 

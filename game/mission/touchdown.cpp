@@ -17,10 +17,6 @@ constexpr std::string_view kFullTankTune = "t155l64o5cegbcegbcegbcegbcegbcegb";
 constexpr std::string_view kMilestoneTune = "t55l42o1cfo2cfo3cfo4cfo5cfo6cff";
 constexpr std::string_view kCrashSound = "mbt155l64o0bagfedc";
 
-constexpr int kCollisionPage = 2;
-constexpr int kPad = 12;
-// Landing with more than this fuel plays the full-tank tune.
-constexpr float kFullTankBonus = 240;
 constexpr float kMilestone = 1000;
 // A hit takes this much of the speed away, and turns it.
 constexpr float kBounceLoss = 1.7f;
@@ -44,9 +40,10 @@ bool touchedDown(Krav& k) {
   Platform& p = k.p;
   const FlightState& f = k.flight;
   p.selectPages(kCollisionPage, 0);
-  const bool onPad = p.readPoint(f.craftX + 10, f.craftY + 19) == kPad && p.readPoint(f.craftX + 29, f.craftY + 19) == kPad;
+  const bool onPad = p.readPoint(f.craftX + 10, f.craftY + 19) == kSiteColour &&
+                     p.readPoint(f.craftX + 29, f.craftY + 19) == kSiteColour;
   p.selectPages(0, 0);
-  return onPad && f.craftCondition == 0 && f.speedAlarmOn == 0;
+  return onPad && f.craftCondition == kFlying && f.speedAlarmOn == 0;
 }
 
 Next touchDown(Krav& k) {
@@ -74,7 +71,7 @@ void crashResponse(Krav& k) {
   FlightState& f = k.flight;
   if (f.hitThisStep != 1) return;
   k.p.playMusic(kCrashSound);
-  f.craftCondition = 2;
+  f.craftCondition = kCrashed;
   // Always upwards after a hit; the side motion turns round.
   f.velocityY = -(std::fabs(f.velocityY) / kBounceLoss);
   f.velocityX = -(f.velocityX / kBounceLoss);
@@ -102,7 +99,7 @@ Next attemptLost(Krav& k) {
 }
 
 Next abandonGame(Krav& k) {
-  k.flight.craftCondition = 2;
+  k.flight.craftCondition = kCrashed;
   k.flight.stuckSteps = 0;
   drawWreck(k);
   k.game.livesLeft = 0;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/krav.h"
+#include "game/mission/scene_geometry.h"
 #include "game/mission/turbines.h"
 #include "game/startup/startup.h"
 #include "platform/cp850.h"
@@ -23,9 +24,6 @@ constexpr std::string_view kPanelEdges = "BM239,40C15L159D80C8R159U80BM235,45C15
 constexpr std::string_view kOpeningTune = "MBT55L8O6CL64T155AGFEDCEDCEDCEDC";
 constexpr std::string_view kOpenedTune = "MBT255O4FCFCFCFCFCFCFCFCFC";
 constexpr std::string_view kClosingTune = "MBT155L8O5BL64T255O4BAGFEDCO3BAGFEDCO2BAGFEDC";
-
-// craftState while the attract cycle asks: no look of the craft has it.
-constexpr int kAttractCraftState = 30;
 
 struct PromptLine {
   int x, y;

@@ -8,6 +8,7 @@
 #include "game/krav.h"
 #include "game/mission/craft_images.h"
 #include "game/mission/game_flow.h"
+#include "game/mission/scene_geometry.h"
 #include "game/records/records.h"
 #include "platform/cp850.h"
 
@@ -35,16 +36,13 @@ struct ScenePicture {
   std::string_view file;
 };
 constexpr std::array<ScenePicture, 4> kScenePictures = {{
-    {3, "KRAV-PE.txt"},
-    {4, "KRAV-LE.txt"},
-    {5, "KRAV-LD.txt"},
-    {6, "KRAV-PD.txt"},
+    {kSurfaceScene, "KRAV-PE.txt"},
+    {kLeftOrbitScene, "KRAV-LE.txt"},
+    {kRightOrbitScene, "KRAV-LD.txt"},
+    {kUndergroundScene, "KRAV-PD.txt"},
 }};
 
-constexpr int kTitlePage = 2;
-constexpr int kWholePage = 39;  // the last of the 40 blocks
 constexpr float kTitleSeconds = 15;
-constexpr int kAttractCraftState = 30;  // no look of the craft: the exit prompt asks to leave the program
 constexpr int kAttractScreens = 5;
 
 }  // namespace
@@ -78,10 +76,10 @@ Next startGameProgram(Krav& k) {
   p.printText(kBarStep, false);  // page 0 and colour 12 are still current
 
   // The sprite sheet goes onto page 1 while the start-up screen stays in view.
-  p.selectPages(1, 0);
+  p.selectPages(kSheetPage, 0);
   loadPicture(k, "KRAV.txt");
   advanceProgress(k);
-  p.selectPages(1, 0);
+  p.selectPages(kSheetPage, 0);
   captureCraftImages(k);
   advanceProgress(k);
 
@@ -170,32 +168,9 @@ Next run(Krav& k, Next next) {
   return Next::EndProgram;
 }
 
-int runGameProgram(Krav& k, std::FILE* diagnostics) {
-  Platform& p = k.p;
-  try {
-    for (Next next = startGameProgram(k); next != Next::EndProgram;) next = run(k, next);
-    p.endProgram();
-    return 0;
-  } catch (const ProgramFailure& failure) {
-    // The message goes below whatever the screen shows, on page 0.
-    static constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-    try {
-      p.closeFile();
-    } catch (const ProgramFailure&) {
-      // An output file that cannot be finished is left as it was.
-    }
-    p.selectPages(0, 0);
-    if (p.cursorColumn() != 1) p.printText("", true);
-    p.printText(failure.what(), true);
-    p.printText(kHitAnyKey, true);
-    if (diagnostics) std::fprintf(diagnostics, "%s\n%s\n", failure.what(), std::string(kHitAnyKey).c_str());
-    try {
-      p.waitKey();
-    } catch (const HostClosed&) {
-      // The window closed instead of a key: the failure path ends all the same.
-    }
-    return 1;
-  }
+void runGameProgram(Krav& k) {
+  for (Next next = startGameProgram(k); next != Next::EndProgram;) next = run(k, next);
+  k.p.endProgram();
 }
 
 }  // namespace krav

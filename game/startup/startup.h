@@ -5,11 +5,10 @@
 #pragma once
 
 #include <initializer_list>
-
-#include <cstdio>
 #include <string_view>
 
 #include "game/startup/next.h"
+#include "platform/program_end.h"
 
 namespace krav {
 
@@ -54,9 +53,11 @@ char askExit(Krav& k);
 void flushKeys(Krav& k);
 
 // The whole program on a platform: start-up, then the hand-overs until the
-// exit prompt's yes (returns 0) or the failure path (the message on the
-// screen and on `diagnostics`, "Hit any key to return to system", a key
-// waited for; returns 1). HostClosed passes through.
-int runGameProgram(Krav& k, std::FILE* diagnostics);
+// exit prompt's yes. A failure ends it through ProgramFailure; runToEnd
+// (platform/program_end.h) runs it with kGameFailureScreen.
+void runGameProgram(Krav& k);
+// The game's failure message goes below what the screen shows: a damaged
+// glyph, for one, is drawn up to its fault.
+inline constexpr FailureScreen kGameFailureScreen = FailureScreen::BelowThePicture;
 
 }  // namespace krav

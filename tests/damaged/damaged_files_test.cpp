@@ -27,7 +27,7 @@
 #include "host/headless/headless_host.h"
 #include "platform/platform.h"
 #include "setup/krav_set.h"
-#include "setup/program_end.h"
+#include "platform/program_end.h"
 
 namespace krav {
 namespace {
@@ -294,32 +294,29 @@ std::string runGame(const fs::path& dir) {
     }
     // The prompt takes its answer after its panel has opened and the keys
     // have been flushed.
-    if (escaped && !answered && k.craftState == 30) {
+    if (escaped && !answered && k.craftState == kAttractCraftState) {
       h.addKey(h.now() + seconds(3), KeyCode("S"));
       answered = true;
     }
   });
 
   Messages messages;
+  const ProgramEnd end = runToEnd(p, kGameFailureScreen, [&] { runGameProgram(k); }, messages.stream);
+  if (end == ProgramEnd::Closed) return "still running at the time limit";
+  const std::string said = messages.taken();
   std::string report;
-  try {
-    const int status = runGameProgram(k, messages.stream);
-    const std::string said = messages.taken();
-    if (status == 1) {
-      const std::string wanted = std::string("\n") + std::string(kHitAnyKey) + "\n";
-      if (said.size() > wanted.size() && said.compare(said.size() - wanted.size(), wanted.size(), wanted) == 0)
-        report = "fails: " + said.substr(0, said.size() - wanted.size());
-      else
-        report = "fails, saying " + shown(said);
-      if (host.now() < seconds(kFailureKeyAt)) report += " (without waiting for a key)";
-    } else {
-      report = "status " + std::to_string(status) + (said.empty() ? "" : ", saying " + shown(said));
-      if (status == 0 && answered) report = "ends through the exit prompt";
-      report += "; saw " + std::to_string(titles) + " titles, " + std::to_string(records) + " records, " +
-                std::to_string(pages) + " pages; SpeedFactor " + numberShown(k.speedFactor);
-    }
-  } catch (const HostClosed& e) {
-    report = std::string("still running at the time limit (") + e.what() + ")";
+  if (end == ProgramEnd::Failed) {
+    const std::string wanted = std::string("\n") + std::string(kHitAnyKey) + "\n";
+    if (said.size() > wanted.size() && said.compare(said.size() - wanted.size(), wanted.size(), wanted) == 0)
+      report = "fails: " + said.substr(0, said.size() - wanted.size());
+    else
+      report = "fails, saying " + shown(said);
+    if (host.now() < seconds(kFailureKeyAt)) report += " (without waiting for a key)";
+  } else {
+    report = said.empty() ? "status 0" : "status 0, saying " + shown(said);
+    if (answered) report = "ends through the exit prompt";
+    report += "; saw " + std::to_string(titles) + " titles, " + std::to_string(records) + " records, " +
+              std::to_string(pages) + " pages; SpeedFactor " + numberShown(k.speedFactor);
   }
   return report;
 }
@@ -350,7 +347,7 @@ std::string runSetup(const fs::path& dir) {
   });
 
   Messages messages;
-  const ProgramEnd end = runToEnd(p, [&] { setup::runSetupProgram(s); }, messages.stream);
+  const ProgramEnd end = runToEnd(p, setup::kSetupFailureScreen, [&] { setup::runSetupProgram(s); }, messages.stream);
   const std::string said = messages.taken();
   std::string report = end == ProgramEnd::Ended ? "ends" : end == ProgramEnd::Closed ? "still running at the time limit" : "fails";
   if (!said.empty()) report += ", saying " + shown(said);
@@ -589,8 +586,9 @@ TEST(SomethingElseInADataFilesPlace, EndsWithItsMessageAtOnce) {
       }
       const double realSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
       EXPECT_LT(realSeconds, 1.0) << "real seconds";
-      if (stand == Stand::Pipe || stand == Stand::Folder || stand == Stand::EndlessDevice)
+      if (stand == Stand::Pipe || stand == Stand::Folder || stand == Stand::EndlessDevice) {
         EXPECT_TRUE(fs::exists(fs::symlink_status(dir / file))) << "left in its place";
+      }
       std::error_code ignored;
       fs::remove_all(dir, ignored);
     }

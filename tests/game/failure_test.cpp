@@ -38,12 +38,7 @@ bool rowShows(const GameWorld& w, int row, std::string_view text) {
   return true;
 }
 
-std::string readAll(std::FILE* f) {
-  std::rewind(f);
-  std::string text;
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
+using test::readAll;
 
 TEST(Failures, EachDamagedDataFileEndsTheProgramWithItsMessageAfterWhatCameBefore) {
   const std::string picture = lines(200, std::string(320, 'C'));
@@ -83,7 +78,7 @@ TEST(Failures, EachDamagedDataFileEndsTheProgramWithItsMessageAfterWhatCameBefor
     w.key(200, "x");
     std::FILE* diagnostics = std::tmpfile();
     w.host.setTimeLimit(test::secondsToNanos(300));
-    const int status = runGameProgram(w.k, diagnostics);
+    const int status = exitStatus(runToEnd(w.p, kGameFailureScreen, [&] { runGameProgram(w.k); }, diagnostics));
     EXPECT_EQ(status, 1) << c.name;
     EXPECT_NEAR(w.seconds(), 200, 0.1) << c.name << ": the program waits for a key";
     EXPECT_EQ(readAll(diagnostics), std::string(c.message) + "\nHit any key to return to system\n") << c.name;
@@ -101,7 +96,7 @@ TEST(Failures, AWindowClosedInsteadOfTheKeyStillEndsThroughTheFailurePath) {
   GameWorld w;
   w.writeGameData();
   std::filesystem::remove(w.dir / "KRAV.REC");
-  EXPECT_EQ(runGameProgram(w.k, nullptr), 1);
+  EXPECT_EQ(exitStatus(runToEnd(w.p, kGameFailureScreen, [&] { runGameProgram(w.k); }, nullptr)), 1);
 }
 
 }  // namespace

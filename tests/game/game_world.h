@@ -93,18 +93,18 @@ struct GameWorld : World {
   }
 
   struct Outcome {
-    int status = -1;       // what runGameProgram returned, if it returned
+    int status = -1;       // the exit status, if the program ended or failed
     bool hostClosed = false;  // the time limit or the key script ended the run
   };
   // Runs the whole program until it ends or virtual time reaches `seconds`.
   Outcome runProgram(double seconds) {
     host.setTimeLimit(secondsToNanos(seconds));
     Outcome o;
-    try {
-      o.status = runGameProgram(k, nullptr);
-    } catch (const HostClosed&) {
+    const ProgramEnd end = runToEnd(p, kGameFailureScreen, [this] { runGameProgram(k); }, nullptr);
+    if (end == ProgramEnd::Closed)
       o.hostClosed = true;
-    }
+    else
+      o.status = exitStatus(end);
     return o;
   }
 

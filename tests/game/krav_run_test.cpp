@@ -1,11 +1,14 @@
 // kravtool run for KRAV as its users run it: a child process with a key
 // script over a folder of data files, checked by its shots, state lines,
-// notes, messages and exit status.
+// step lines, notes, messages and exit status.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/game/game_world.h"
 #include "tests/support/child_process.h"
@@ -97,6 +100,48 @@ TEST(KravRun, ARunThatTheTimeLimitEndsEndsWithStatusZero) {
   const auto result = r.run("2 state\n", {"--until", "20"});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(linesOf(r.file("state.jsonl")).size(), 1u);
+}
+
+TEST(KravRunSteps, OneLinePerFlightStepWithTheKeyActedOnAndTheFlightInTheStateLine) {
+  // The tool over the shipped data: a game, the briefing closed, an up
+  // arrow, a state line in the flight.
+  test::GameWorld w;
+  for (const auto& entry : fs::directory_iterator(fs::path(KRAV_SOURCE_DIR) / "data"))
+    fs::copy_file(entry.path(), w.dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+  w.write("script.txt", "2 key SPACE\n7 key ENTER\n10 key UP\n10.5 key x\n11 state\n");
+  const fs::path steps = w.dir / "steps.jsonl", state = w.dir / "state.jsonl";
+  const std::string command = std::string(KRAVTOOL_PATH) + " run --dir '" + w.dir.string() + "' --keys '" +
+                              (w.dir / "script.txt").string() + "' --until 12 --steps '" + steps.string() +
+                              "' --state '" + state.string() + "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::ifstream in(steps);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GT(lines.size(), 100u);
+  EXPECT_EQ(lines[0].rfind("{\"t\":", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(",\"step\":1,\"scene\":4,\"key\":null,\"craftX\":150,\"craftY\":1,"), std::string::npos)
+      << lines[0];
+  for (const char* field : {"\"velocityX\":", "\"velocityY\":", "\"fuel\":285", "\"craftCondition\":0",
+                            "\"craftState\":", "\"hitThisStep\":0"})
+    EXPECT_NE(lines[0].find(field), std::string::npos) << field;
+  EXPECT_NE(lines[1].find("\"step\":2,"), std::string::npos);
+  // The up arrow is acted on once, and the "x" is no key of the flight.
+  const auto up = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("\"key\":\"UP\"") != std::string::npos;
+  });
+  EXPECT_EQ(up, 1);
+  const auto named = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("\"key\":null") == std::string::npos;
+  });
+  EXPECT_EQ(named, 1);
+  std::ifstream st(state);
+  std::string line;
+  std::getline(st, line);
+  for (const char* field : {"\"currentScene\":4", "\"chosenSite\":1", "\"fuel\":284", "\"stuckSteps\":",
+                            "\"speedAlarmOn\":0", "\"craftRect\":{", "\"accelLevel\":[0,1,0]",
+                            "\"speedLevel\":[1,1,1]", "\"mainLiftAccel\":0.2", "\"maxLiftSpeed\":2",
+                            "\"livesLeft\":3", "\"targetScene\":", "\"asteroids\":[{"})
+    EXPECT_NE(line.find(field), std::string::npos) << field << " in " << line;
 }
 
 }  // namespace

@@ -422,45 +422,77 @@ TEST(LetteringNumber, RightAlignsInItsField) {
 
 // ---- Captions -------------------------------------------------------------
 
-TEST(LetteringCaptions, TablesHoldTheirRows) {
+// Each screen's table, drawn with the shipped letters, shows exactly its
+// captions, each where its text begins and all in the table's colour: the
+// same picture as the captions drawn one by one, and nothing else.
+TEST(LetteringCaptions, EachTableShowsItsCaptionsInItsColour) {
   const struct {
+    const char* screen;
     const CaptionTable& table;
-    std::string_view colourPrefix;
-    std::vector<Caption> rows;
+    int colour;
+    std::vector<Caption> captions;
   } cases[] = {
-      {kRecordsCaptions, "c11", {{110, 50, cp850("VORTANEL")}, {88, 60, cp850("RECORDES---MI GRAV PONTOS")}}},
-      {kTurbineCaptions,
-       "c11",
+      {"records", kRecordsCaptions, 11, {{110, 50, cp850("VORTANEL")}, {88, 60, cp850("RECORDES---MI GRAV PONTOS")}}},
+      {"turbines",
+       kTurbineCaptions,
+       11,
        {{110, 50, cp850("VORTANEL")},
         {160, 60, cp850("--TURBINAS--")},
         {160, 66, cp850(" A  V  GRAPH")},
         {160, 98, cp850("------------")},
         {160, 105, cp850("A=ACELERAÇÃO")},
         {160, 112, cp850("V=VELOCIDADE")}}},
-      {kBriefingCaptions,
-       "c11",
+      {"briefing",
+       kBriefingCaptions,
+       11,
        {{110, 50, cp850("VORTANEL")},
         {89, 66, cp850("MISSÃO:-----------------")},
         {100, 76, cp850("A NASA INFORMOU QUE A")},
         {95, 86, cp850("APOLLO DEVERÁ POUSAR NO")},
         {117, 96, cp850("SEGUINTE LOCAL:")}}},
-      {kNewRecordCaptions,
-       "c15",
+      {"new record",
+       kNewRecordCaptions,
+       15,
        {{110, 50, cp850("VORTANEL")},
         {89, 66, cp850("    PARABÉNS ASTRONAUTA")},
         {89, 76, cp850(" VOCÊ ESTÁ ENTRE OS OITO")},
         {89, 86, cp850("  MELHORES ASTRONAUTAS")},
         {130, 96, cp850("DO MUNDO!")}}},
   };
+  const std::string letters = fileBytes(kShippedFile);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.rows[1].text);
-    EXPECT_EQ(c.table.count, static_cast<int>(c.rows.size()));
-    EXPECT_EQ(c.table.colourPrefix, c.colourPrefix);
-    ASSERT_EQ(c.table.entries.size(), c.rows.size());
-    for (std::size_t i = 0; i < c.rows.size(); ++i) {
-      EXPECT_EQ(c.table.entries[i].x, c.rows[i].x) << i;
-      EXPECT_EQ(c.table.entries[i].y, c.rows[i].y) << i;
-      EXPECT_EQ(c.table.entries[i].text, c.rows[i].text) << i;
+    SCOPED_TRACE(c.screen);
+    World shown, expected;
+    Krav table{shown.p}, oneByOne{expected.p};
+    for (auto [w, k] : {std::pair{&shown, &table}, std::pair{&expected, &oneByOne}}) {
+      w->write("krav.LTR", letters);
+      loadGlyphTable(*k);
+    }
+    drawCaptions(table, c.table);
+    const std::string prefix = "C" + std::to_string(c.colour);
+    for (const Caption& caption : c.captions)
+      drawText(oneByOne, static_cast<float>(caption.x), static_cast<float>(caption.y), prefix, caption.text);
+
+    int inked = 0, offColour = 0, differ = 0;
+    for (int y = 0; y < kScreenHeight; ++y)
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const int v = shown.pixel(0, x, y);
+        inked += v != 0;
+        offColour += v != 0 && v != c.colour;
+        differ += v != expected.pixel(0, x, y);
+      }
+    EXPECT_GT(inked, 0);
+    EXPECT_EQ(offColour, 0) << "pixels in another colour";
+    EXPECT_EQ(differ, 0) << "pixels unlike the captions drawn one by one";
+    // Every caption inks the row band above its point where its text stands.
+    for (const Caption& caption : c.captions) {
+      const std::size_t lead = caption.text.find_first_not_of(' ');
+      const int from = caption.x + kGlyphAdvance * static_cast<int>(lead);
+      const int to = caption.x + kGlyphAdvance * static_cast<int>(caption.text.size()) - 1;
+      int ink = 0;
+      for (int y = caption.y - 6; y <= caption.y; ++y)
+        for (int x = from; x <= to; ++x) ink += shown.pixel(0, x, y) != 0;
+      EXPECT_GT(ink, 2 * static_cast<int>(caption.text.size() - lead)) << caption.text;
     }
   }
 }

@@ -49,7 +49,9 @@ TEST(SiteGauge, TheChosenBarIsRedTheBarsBelowGreenAndTheBarsAboveBlue) {
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x) {
         const bool inBar = x >= 66 && x <= 73 && y >= 170 && y <= 193 && (y - 170) % 5 != 4;
-        if (!inBar) ASSERT_EQ(w.pixel(0, x, y), 7) << x << "," << y;
+        if (!inBar) {
+          ASSERT_EQ(w.pixel(0, x, y), 7) << x << "," << y;
+        }
       }
     EXPECT_EQ(w.p.activePage(), 0);
   }

@@ -102,13 +102,15 @@ TEST(SdlHostOptions, ReadFromTheEnvironment) {
     const char* fullscreen;
     const char* mute;
     const char* filter;
+    const char* repeat;
     SdlHostOptions expected;
   };
+  const TypematicRate pc, fastest{250 * kMillisecond, 30};
   const Case cases[] = {
-      {nullptr, nullptr, nullptr, nullptr, {0, false, false, true}},
-      {"3", "1", "1", "0", {3, true, true, false}},
-      {"x", "0", "0", "1", {0, false, false, true}},  // a scale that is no number is ignored
-      {"0", "yes", "", "", {0, false, false, true}},
+      {nullptr, nullptr, nullptr, nullptr, nullptr, {0, false, false, true, pc}},
+      {"3", "1", "1", "0", "250,30", {3, true, true, false, fastest}},
+      {"x", "0", "0", "1", "fast", {0, false, false, true, pc}},  // what is no number is ignored
+      {"0", "yes", "", "", "", {0, false, false, true, pc}},
   };
   auto set = [](const char* name, const char* value) {
     if (value == nullptr)
@@ -121,13 +123,17 @@ TEST(SdlHostOptions, ReadFromTheEnvironment) {
     set("KRAV_FULLSCREEN", c.fullscreen);
     set("KRAV_MUTE", c.mute);
     set("KRAV_FILTER", c.filter);
+    set("KRAV_KEY_REPEAT", c.repeat);
     const SdlHostOptions o = SdlHostOptions::fromEnvironment();
     EXPECT_EQ(o.scale, c.expected.scale) << (c.scale ? c.scale : "unset");
     EXPECT_EQ(o.fullscreen, c.expected.fullscreen);
     EXPECT_EQ(o.mute, c.expected.mute);
     EXPECT_EQ(o.speakerFilter, c.expected.speakerFilter);
+    EXPECT_EQ(o.keyRepeat.delay, c.expected.keyRepeat.delay);
+    EXPECT_EQ(o.keyRepeat.perSecond, c.expected.keyRepeat.perSecond);
   }
-  for (const char* name : {"KRAV_SCALE", "KRAV_FULLSCREEN", "KRAV_MUTE", "KRAV_FILTER"}) unsetenv(name);
+  for (const char* name : {"KRAV_SCALE", "KRAV_FULLSCREEN", "KRAV_MUTE", "KRAV_FILTER", "KRAV_KEY_REPEAT"})
+    unsetenv(name);
 }
 
 // ---- The host over SDL's display-less drivers ---------------------------------------
@@ -309,13 +315,17 @@ TEST_F(SdlHostTest, AHeldKeyRepeatsAtThePCsPace) {
     const SDL_Keycode sym = byText ? SDLK_a : SDLK_DOWN;
     SDL_Event down = keyDown(sym), text = textInput("a");
     ASSERT_EQ(SDL_PushEvent(&down), 1);
-    if (byText) ASSERT_EQ(SDL_PushEvent(&text), 1);
+    if (byText) {
+      ASSERT_EQ(SDL_PushEvent(&text), 1);
+    }
     holdFor(300 * kMillisecond);
     EXPECT_EQ(sink_.codes.size(), 1u);
     for (int i = 0; i < 10; ++i) {  // the desktop repeats fast: ignored
       SDL_Event again = keyDown(sym, KMOD_NONE, true);
       ASSERT_EQ(SDL_PushEvent(&again), 1);
-      if (byText) ASSERT_EQ(SDL_PushEvent(&text), 1);
+      if (byText) {
+        ASSERT_EQ(SDL_PushEvent(&text), 1);
+      }
     }
     holdFor(900 * kMillisecond);  // held 1.2 s: presses at 0, 0.5 and 7 more
     EXPECT_GE(sink_.codes.size(), 8u);

@@ -235,8 +235,9 @@ TEST(Display, EllipseOutlinesAreClosedForAFourNeighbourFill) {
     const int ry = (radius * 213 + 255) / 256 + 1;
     for (int y = 0; y < kScreenHeight; ++y)
       for (int x = 0; x < kScreenWidth; ++x)
-        if (std::abs(x - 160) > radius + 1 || std::abs(y - 100) > ry)
+        if (std::abs(x - 160) > radius + 1 || std::abs(y - 100) > ry) {
           ASSERT_EQ(w.pixel(x, y), 0) << "radius " << radius << " leaked at " << x << "," << y;
+        }
     EXPECT_GE(w.inked(), outline) << radius;
     EXPECT_EQ(w.pixel(160 + radius, 100), 2);
     EXPECT_EQ(w.pixel(160 - radius, 100), 2);

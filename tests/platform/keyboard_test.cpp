@@ -109,7 +109,9 @@ TEST(Keyboard, BusyWaitPassesAreWholeAndCostTime) {
     const Nanos before = w.p.clock();
     w.p.busyWait(c.limit);
     EXPECT_EQ(w.p.busyWaitPasses(), c.passes) << c.limit;
-    if (c.passes > 0) EXPECT_GT(w.p.clock(), before);
+    if (c.passes > 0) {
+      EXPECT_GT(w.p.clock(), before);
+    }
   }
   World a, b;
   a.p.busyWait(1000);

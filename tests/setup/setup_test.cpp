@@ -19,12 +19,7 @@ using test::cellsShow;
 using test::screenText;
 using test::SetupWorld;
 
-std::string readAll(std::FILE* f) {
-  std::string text;
-  std::rewind(f);
-  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
-  return text;
-}
+using krav::test::readAll;
 
 // What the folder holds besides CLOCK.DLL (a temporary file left behind, say).
 std::vector<std::string> otherFiles(const std::filesystem::path& dir) {
@@ -237,12 +232,6 @@ TEST(StartUp, ACLOCKDLLThatCannotBeCreatedIsReported) {
   EXPECT_NEAR(t.w.seconds(), 1.0, 0.05) << "waited for the key";
   EXPECT_TRUE(std::filesystem::is_directory(t.w.dir / "CLOCK.DLL"));
   EXPECT_TRUE(otherFiles(t.w.dir).empty());
-}
-
-TEST(ProgramEnds, MapToExitStatuses) {
-  EXPECT_EQ(exitStatus(ProgramEnd::Ended), 0);
-  EXPECT_EQ(exitStatus(ProgramEnd::Closed), 0);
-  EXPECT_EQ(exitStatus(ProgramEnd::Failed), 1);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "platform/cp850.h"
 #include "platform/font.h"
 #include "setup/krav_set.h"
-#include "setup/program_end.h"
+#include "platform/program_end.h"
 #include "tests/support/world.h"
 
 namespace krav::setup::test {
@@ -46,7 +46,7 @@ struct SetupWorld {
   void closeAt(double seconds) { w.host.setTimeLimit(at(seconds)); }
   // The whole program, as its main runs it.
   ProgramEnd run(std::FILE* messages = nullptr) {
-    return runToEnd(w.p, [this] { runSetupProgram(s); }, messages);
+    return runToEnd(w.p, kSetupFailureScreen, [this] { runSetupProgram(s); }, messages);
   }
   // The screen state of a running program, ready for the routines.
   void prepareScreen() {

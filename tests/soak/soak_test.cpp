@@ -1,18 +1,25 @@
 // Soak: the game over the shipped data, in one process on the headless host,
-// through many games played with random keys and many passes of the attract
-// cycle. Nothing may fail, the stack may not deepen from one game to the next
-// (the hand-overs do not nest), and resident memory stays flat once warm.
+// through many games played with random keys, many passes of the attract
+// cycle, and many attempts flown restlessly, falling or by the pilot. Nothing
+// may fail, the stack may not deepen from one game to the next (the
+// hand-overs do not nest), and memory stays flat once warm. One harness
+// watches the stack and the memory of all three.
 //
-// The sizes are 1,000 games and 10,000 passes; under AddressSanitizer they
-// shrink to a few, since the sanitizer's slower code and its own memory make
-// the figures meaningless. KRAV_SOAK_GAMES and KRAV_SOAK_PASSES override both.
+// The sizes are 1,000 games, 10,000 passes and 1,000 attempts; under
+// AddressSanitizer they shrink, since the sanitizer's slower code and its own
+// memory make the figures meaningless. KRAV_SOAK_GAMES, KRAV_SOAK_PASSES and
+// KRAV_SOAK_ATTEMPTS override them.
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +27,7 @@
 #include "game/krav.h"
 #include "game/startup/startup.h"
 #include "tests/game/game_world.h"
+#include "tests/game/mission_run.h"
 #include "tests/support/world.h"
 
 namespace krav::test {
@@ -50,12 +58,16 @@ long residentBytes() {
   return static_cast<long>(top - static_cast<const char*>(__builtin_frame_address(0)));
 }
 
-// Resident memory over a run: samples taken at its milestones; the first
-// `warmUp` of them are the warm-up and are not held to the limit.
-struct ResidentTrack {
+// ---- The harness ------------------------------------------------------------
+
+// Memory over a run, as `measure` gives it: samples taken at the run's
+// milestones; the first `warmUp` of them are the warm-up and are not held to
+// the limit.
+struct MemoryWatch {
+  std::function<long()> measure = residentBytes;
   std::size_t warmUp = 0;
   std::vector<long> samples;
-  void sample() { samples.push_back(residentBytes()); }
+  void sample() { samples.push_back(measure()); }
   long atWarm() const { return samples.at(std::min(warmUp, samples.size() - 1)); }
   long spreadAfterWarmUp() const {
     const auto from = samples.begin() + static_cast<std::ptrdiff_t>(std::min(warmUp, samples.size() - 1));
@@ -65,18 +77,44 @@ struct ResidentTrack {
   long peak() const { return *std::max_element(samples.begin(), samples.end()); }
 };
 
-// The deepest stack seen during warm-up and after it.
-struct DepthTrack {
+// The stack below the soak's own frame `top`: the deepest seen during
+// warm-up and after it, and the shallowest and deepest of all.
+struct StackWatch {
+  const char* top;
   long warmUpMax = 0, laterMax = 0;
-  void note(long depth, bool afterWarmUp) {
+  long least = LONG_MAX, most = 0;
+  explicit StackWatch(const void* frame) : top(static_cast<const char*>(frame)) {}
+  void note(bool afterWarmUp) {
+    const long depth = stackDepth(top);
     long& m = afterWarmUp ? laterMax : warmUpMax;
     m = std::max(m, depth);
+    least = std::min(least, depth);
+    most = std::max(most, depth);
   }
 };
 // A path taken for the first time after warm-up (a records entry from the
 // turbine screen, say) may add a few frames; a hand-over that nested would
 // add its frames once per game and pass this after a handful of games.
 constexpr long kDepthSlack = 4096;
+
+// What every soak holds its run to: the stack no deeper after warm-up than
+// during it, give or take kDepthSlack, and the memory after warm-up within
+// `spread` (not under a sanitizer, whose allocator says nothing about it).
+void expectBounded(const StackWatch& stack, const MemoryWatch& memory, long spread) {
+  EXPECT_LE(stack.laterMax, stack.warmUpMax + kDepthSlack)
+      << "the stack deepened after warm-up: " << stack.warmUpMax << " then " << stack.laterMax << " bytes";
+  if (!kUnderSanitizer) {
+    EXPECT_LE(memory.spreadAfterWarmUp(), spread)
+        << "memory grew from " << memory.atWarm() << " to " << memory.peak() << " bytes";
+  }
+}
+
+void printBounds(const StackWatch& stack, const MemoryWatch& memory) {
+  std::printf("soak: deepest stack %ld bytes in warm-up, %ld after; memory %ld KiB after warm-up, spread %ld KiB, "
+              "peak %ld KiB\n",
+              stack.warmUpMax, stack.laterMax, memory.atWarm() / 1024, memory.spreadAfterWarmUp() / 1024,
+              memory.peak() / 1024);
+}
 
 // Keys a player could press anywhere in the game: Escape, the space bar,
 // Enter, the arrows (the flight's thrust and the turbine screen's keys),
@@ -148,13 +186,12 @@ TEST(Soak, AThousandGamesWithRandomKeysInBoundedStackAndMemory) {
   std::uint64_t steps = 0, flights = 0, scenes = 0, recordsEntered = 0, missions = 0;
   k.stepSink = [&steps](const Krav&, const char*) { ++steps; };
 
-  const char* top = static_cast<const char*>(__builtin_frame_address(0));
-  ResidentTrack resident;
+  StackWatch stack(__builtin_frame_address(0));
+  MemoryWatch resident;
   resident.warmUp = static_cast<std::size_t>(std::max(1, games / 10));
-  DepthTrack depth;
   w.host.setObserver([&](HeadlessHost& host, HostSink&) {
     keys.feed(host);
-    depth.note(stackDepth(top), static_cast<std::size_t>(played) > resident.warmUp);
+    stack.note(static_cast<std::size_t>(played) > resident.warmUp);
     if (played > 0 && host.now() - gameStart > kLongestGame && !stalled) {
       stalled = true;
       host.setTimeLimit(host.now());
@@ -189,22 +226,15 @@ TEST(Soak, AThousandGamesWithRandomKeysInBoundedStackAndMemory) {
   EXPECT_EQ(played, games) << "the program ended after " << played << " games";
   EXPECT_NE(next, Next::EndProgram);
   EXPECT_GT(steps, static_cast<std::uint64_t>(games) * 10) << "the games hardly flew";
-  EXPECT_LE(depth.laterMax, depth.warmUpMax + kDepthSlack)
-      << "the stack deepened after warm-up: " << depth.warmUpMax << " then " << depth.laterMax << " bytes";
-  if (!kUnderSanitizer) {
-    EXPECT_LE(resident.spreadAfterWarmUp(), kMiB)
-        << "resident memory grew from " << resident.atWarm() << " to " << resident.peak() << " bytes";
-  }
+  expectBounded(stack, resident, kMiB);
   std::printf(
       "soak: %d games, %llu flights, %llu scene entries, %llu flight steps, %llu missions, %llu records entries, "
-      "%llu keys, %.0f virtual hours\n"
-      "soak: deepest stack %ld bytes in warm-up, %ld after; resident %ld KiB after warm-up, spread %ld KiB, "
-      "peak %ld KiB\n",
+      "%llu keys, %.0f virtual hours\n",
       played, static_cast<unsigned long long>(flights), static_cast<unsigned long long>(scenes),
       static_cast<unsigned long long>(steps), static_cast<unsigned long long>(missions),
       static_cast<unsigned long long>(recordsEntered), static_cast<unsigned long long>(keys.pressed),
-      static_cast<double>(w.host.now()) / 3.6e12, depth.warmUpMax, depth.laterMax, resident.atWarm() / 1024,
-      resident.spreadAfterWarmUp() / 1024, resident.peak() / 1024);
+      static_cast<double>(w.host.now()) / 3.6e12);
+  printBounds(stack, resident);
 }
 
 // One pass of the cycle runs from its title to the next title: the title,
@@ -216,12 +246,11 @@ TEST(Soak, TenThousandAttractCyclePassesInBoundedStackAndMemory) {
   Krav& k = w.k;
   RandomKeys keys(1987, attractKeys(), 2, 60);
 
-  const char* top = static_cast<const char*>(__builtin_frame_address(0));
-  ResidentTrack resident;
+  StackWatch stack(__builtin_frame_address(0));
+  MemoryWatch resident;
   // A sample every hundredth of the run; the first tenth is the warm-up.
   const int every = std::max(1, passes / 100);
   resident.warmUp = static_cast<std::size_t>(std::max(1, passes / 10 / every));
-  DepthTrack depth;
   int titles = 0, counted = 0;  // titles begun, passes ended
   bool onTitle = false;
   bool started = false;
@@ -236,7 +265,7 @@ TEST(Soak, TenThousandAttractCyclePassesInBoundedStackAndMemory) {
       if (counted == passes) host.setTimeLimit(host.now());  // ends the run at this wait
     }
     onTitle = title;
-    depth.note(stackDepth(top), resident.samples.size() > resident.warmUp);
+    stack.note(resident.samples.size() > resident.warmUp);
   });
 
   Next next = Next::EndProgram;
@@ -253,19 +282,87 @@ TEST(Soak, TenThousandAttractCyclePassesInBoundedStackAndMemory) {
   }
   EXPECT_TRUE(ended) << "the attract cycle handed over to " << nextName(next) << " after " << counted << " passes";
   EXPECT_EQ(counted, passes);
-  EXPECT_LE(depth.laterMax, depth.warmUpMax + kDepthSlack)
-      << "the stack deepened after warm-up: " << depth.warmUpMax << " then " << depth.laterMax << " bytes";
-  if (!kUnderSanitizer) {
-    EXPECT_LE(resident.spreadAfterWarmUp(), kMiB)
-        << "resident memory grew from " << resident.atWarm() << " to " << resident.peak() << " bytes";
-  }
-  std::printf(
-      "soak: %d attract passes, %llu keys, %.0f virtual hours, %llu frames presented\n"
-      "soak: deepest stack %ld bytes in warm-up, %ld after; resident %ld KiB after warm-up, spread %ld KiB, "
-      "peak %ld KiB\n",
-      counted, static_cast<unsigned long long>(keys.pressed), static_cast<double>(w.host.now()) / 3.6e12,
-      static_cast<unsigned long long>(w.host.framesPresented()), depth.warmUpMax, depth.laterMax,
-      resident.atWarm() / 1024, resident.spreadAfterWarmUp() / 1024, resident.peak() / 1024);
+  expectBounded(stack, resident, kMiB);
+  std::printf("soak: %d attract passes, %llu keys, %.0f virtual hours, %llu frames presented\n", counted,
+              static_cast<unsigned long long>(keys.pressed), static_cast<double>(w.host.now()) / 3.6e12,
+              static_cast<unsigned long long>(w.host.framesPresented()));
+  printBounds(stack, resident);
+}
+
+
+// Each attempt is flown one of three ways, chosen at random when the one
+// before ends. Every step runs at the same depth of the stack, and the heap
+// the game holds stays within 64 KiB from the 100th attempt to the last.
+TEST(Soak, AThousandAttemptsWithRandomKeysInBoundedStackAndMemory) {
+  const int wanted = sizeFromEnvironment("KRAV_SOAK_ATTEMPTS", 1000, 200);
+  MissionRun run;
+  run.gamesToStart = 1 << 30;
+  std::mt19937 rng(7);
+  const KeyCode flightKeys[] = {keys::kUp, keys::kDown, keys::kLeft, keys::kRight, keys::kSpace,
+                                keys::kEnter, keys::kEscape, "S", "x"};
+  const int weights[] = {20, 12, 20, 20, 6, 1, 3, 2, 2};
+  std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
+  // Each attempt is flown one of three ways: restless, with keys at random
+  // and Escape now and then; falling, with few keys, to a crash; or by the
+  // pilot, to a touch-down on a site chosen at random.
+  enum class Mode { Restless, Falling, Piloted } mode = Mode::Restless;
+  std::optional<LandingPilot> pilot;
+  run.steer = [&](const Krav& k) -> KeyCode {
+    if (k.flight.craftCondition == 2 && rng() % (mode == Mode::Restless ? 4 : 12) == 0) return keys::kEscape;
+    if (mode == Mode::Piloted) return (*pilot)(k);
+    if (mode == Mode::Falling) return rng() % 40 == 0 ? flightKeys[rng() % 4] : KeyCode{};
+    if (rng() % 2) return {};
+    const KeyCode& key = flightKeys[pick(rng)];
+    if (key == keys::kEscape) run.exitAnswer = rng() % 3 == 0 ? "S" : "N";
+    return key;
+  };
+  int modes[3] = {0, 0, 0};
+  int touchDowns = 0, losses = 0, abandoned = 0;
+  run.exitAnswer = "S";
+  int attempts = 0;
+  long long totalSteps = 0;
+  StackWatch stack(__builtin_frame_address(0));
+  MemoryWatch heap;
+  heap.measure = [&run] {
+    // What the game holds, less the host's log of every note it sounded.
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<long>(m.uordblks + m.hblkhd - run.host.notes().capacity() * sizeof(LoggedNote));
+  };
+  const int warmAt = std::min(100, wanted);
+  run.onStep = [&](MissionRun& r) {
+    stack.note(attempts >= warmAt);
+    ++totalSteps;
+    const std::size_t n = r.steps.size();
+    if (n > 1 && (r.steps[n - 1].lives < r.steps[n - 2].lives || r.steps[n - 1].points > r.steps[n - 2].points)) {
+      ++attempts;
+      ++(r.steps[n - 1].points > r.steps[n - 2].points ? touchDowns
+         : r.steps[n - 1].lives == r.steps[n - 2].lives - 1 ? losses : abandoned);
+      const unsigned roll = rng() % 20;
+      mode = roll == 0 ? Mode::Piloted : roll < 4 ? Mode::Falling : Mode::Restless;
+      if (mode == Mode::Piloted) pilot.emplace(Target{static_cast<int>(rng() % 10) + 1});
+      ++modes[static_cast<int>(mode)];
+      if (attempts == warmAt) heap.sample();
+      if (attempts == wanted) {
+        heap.sample();
+        throw HostClosed("enough attempts");
+      }
+    }
+    if (n > 1000) r.steps.erase(r.steps.begin(), r.steps.begin() + 500);
+  };
+  const auto outcome = run.fly(1e6);
+  EXPECT_TRUE(outcome.hostClosed);
+  EXPECT_EQ(attempts, wanted);
+  EXPECT_EQ(stack.least, stack.most) << "every step runs at the same depth of the stack";
+  ASSERT_EQ(heap.samples.size(), 2u);
+  expectBounded(stack, heap, 64 * 1024);
+  std::printf("soak: %d attempts (%d restless, %d falling, %d piloted; %d touch-downs, %d lost, %d games abandoned) "
+              "in %d games, %lld steps, %.0f s of play; heap from attempt %d to %d: %+ld bytes\n",
+              attempts, modes[0], modes[1], modes[2], touchDowns, losses, abandoned, run.gamesStarted, totalSteps,
+              run.seconds(), warmAt, wanted, heap.samples[1] - heap.samples[0]);
+  printBounds(stack, heap);
+  EXPECT_GT(touchDowns, 0);
+  EXPECT_GT(losses, 0);
+  EXPECT_GT(abandoned, 0);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -61,6 +62,14 @@ struct World {
   }
   double seconds() const { return static_cast<double>(p.clock()) / 1e9; }
 };
+
+// Everything written to `f` so far.
+inline std::string readAll(std::FILE* f) {
+  std::rewind(f);
+  std::string text;
+  for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+  return text;
+}
 
 // The failure message a call ends with, or "" if it ends normally.
 template <class F>

@@ -88,8 +88,8 @@ void orbitPatch(Easel& easel, const GridSet& art) {
 void landingPatch(Easel& easel, const GridSet& art) {
   easel.box(kPatchLeft, kPatchTop, kPatchRight, kPatchBottom, kPatchGlass);
   plotGrid(easel, gridNamed(art, "indicator"), kIndicatorLeft, kIndicatorTop);
-  ink(easel, gridNamed(art, "arrow left"), 8, kIndicatorRow - 2, kLabel);
-  ink(easel, gridNamed(art, "arrow right"), 52, kIndicatorRow - 2, kLabel);
+  ink(easel, gridNamed(art, "arrow left"), 8, kIndicatorLine - 2, kLabel);
+  ink(easel, gridNamed(art, "arrow right"), 52, kIndicatorLine - 2, kLabel);
 }
 
 // The light strip under the title that the game draws in colour 0 at
@@ -103,35 +103,36 @@ void titleStrip(Easel& easel) {
 // from the site gauge and takes the last cells of the longer counters.
 void patchFrame(Easel& easel) {
   easel.bevel(kPatchLeft - 1, kPatchTop - 1, kPatchRight + 1, 196, kShine, kShadow, true);
-  easel.box(kPatchRight + 1, kPatchTop - 1, kGaugeSlotLeft - 2, 196, kShadow);
+  easel.box(kPatchRight + 1, kPatchTop - 1, kSiteGaugeLeft - 2, 196, kShadow);
 }
 
 void siteGauge(Easel& easel, const GridSet& art) {
-  smallText(easel, art, "DIF", kGaugeSlotLeft + 1, 163, kLabel);
-  easel.bevel(kGaugeSlotLeft - 1, kGaugeSlotTop - 1, kGaugeSlotRight + 1, kGaugeSlotBottom + 1, kPlateLight,
+  smallText(easel, art, "DIF", kSiteGaugeLeft + 1, 163, kLabel);
+  easel.bevel(kSiteGaugeLeft - 1, kSiteGaugeTop - 1, kSiteGaugeRight + 1, kSiteGaugeBottom + 1, kPlateLight,
               kShadow, true);
-  easel.box(kGaugeSlotLeft, kGaugeSlotTop, kGaugeSlotRight, kGaugeSlotBottom, kShadow);
+  easel.box(kSiteGaugeLeft, kSiteGaugeTop, kSiteGaugeRight, kSiteGaugeBottom, kShadow);
   // The five bars unlit; the game lights them in blue, red and green.
-  for (int i = 1; i <= 5; ++i) easel.box(kGaugeSlotLeft, 195 - 5 * i, kGaugeSlotRight, 198 - 5 * i, kPlate);
+  for (int i = 1; i <= kSiteGaugeBars; ++i)
+    easel.box(kSiteGaugeLeft, siteGaugeBarTop(i), kSiteGaugeRight, siteGaugeBarBottom(i), kPlate);
 }
 
 void fuelGauge(Easel& easel, const GridSet& art) {
-  easel.bevel(kFuelLeft - 2, kFuelTop - 2, kFuelRight + 2, kFuelBottom + 2, kShadow, kShine);
-  easel.frame(kFuelLeft - 1, kFuelTop - 1, kFuelRight + 1, kFuelBottom + 1, kShadow);
+  easel.bevel(kEmptyTank - 2, kFuelGaugeTop - 2, kFullTank + 2, kFuelGaugeBottom + 2, kShadow, kShine);
+  easel.frame(kEmptyTank - 1, kFuelGaugeTop - 1, kFullTank + 1, kFuelGaugeBottom + 1, kShadow);
   // Rows from the top: dark, light, a white shine, three light, two dark.
   const int rows[] = {0, 1, 2, 1, 1, 1, 0, 0};
   struct Zone {
     int x1, x2, dark, light;
-  } zones[] = {{kFuelLeft, kFuelLow, 4, 12}, {kFuelLow + 1, kFuelHigh, 2, 10}, {kFuelHigh + 1, kFuelRight, 1, 9}};
+  } zones[] = {{kEmptyTank, kLowFuel, 4, 12}, {kLowFuel + 1, kFullTankBonus, 2, 10}, {kFullTankBonus + 1, kFullTank, 1, 9}};
   for (const auto& z : zones)
     for (int r = 0; r < 8; ++r) {
       const int colour = rows[r] == 0 ? z.dark : rows[r] == 1 ? z.light : kShine;
-      easel.line(z.x1, kFuelTop + r, z.x2, kFuelTop + r, colour);
+      easel.line(z.x1, kFuelGaugeTop + r, z.x2, kFuelGaugeTop + r, colour);
     }
   // A scale above the gauge: a tick every 22 pixels, the zone edges marked.
-  for (int x = kFuelLeft; x <= kFuelRight; x += 22) easel.line(x, 182, x, 183, kShadow);
-  easel.line(kFuelLow, 181, kFuelLow, 183, 12);
-  easel.line(kFuelHigh, 181, kFuelHigh, 183, 9);
+  for (int x = kEmptyTank; x <= kFullTank; x += 22) easel.line(x, 182, x, 183, kShadow);
+  easel.line(kLowFuel, 181, kLowFuel, 183, 12);
+  easel.line(kFullTankBonus, 181, kFullTankBonus, 183, 9);
   plotGrid(easel, gridNamed(art, "fuel"), 289, 185);
 }
 

@@ -40,8 +40,8 @@ Mask terrainMask(Easel& easel, std::string_view terrain) {
   easel.use(kScratchPage);
   easel.p().clearPage();
   easel.p().drawPath(terrain);
-  easel.p().floodFill(0, 199, 15, 15);
-  Mask m = maskOfScratch(easel, 15);
+  easel.p().floodFill(0, 199, kTerrainColour, kTerrainColour);
+  Mask m = maskOfScratch(easel, kTerrainColour);
   easel.use(before);
   return m;
 }
@@ -51,8 +51,8 @@ Mask siteMask(Easel& easel, const LandingSite& site) {
   easel.use(kScratchPage);
   easel.p().clearPage();
   easel.p().drawPath(std::string("C12") + std::string(site.outline));
-  easel.p().floodFill(site.left + 10, site.y, 12, 12);
-  Mask m = maskOfScratch(easel, 12);
+  easel.p().floodFill(site.left + 10, site.y, kSiteColour, kSiteColour);
+  Mask m = maskOfScratch(easel, kSiteColour);
   easel.use(before);
   return m;
 }

@@ -29,8 +29,8 @@ struct Mask {
   }
 };
 
-// The scratch page on which masks are drawn.
-inline constexpr int kScratchPage = 7;
+// The scratch page on which masks are drawn: the page the game leaves free.
+inline constexpr int kScratchPage = kSparePage;
 
 // What the collision page makes of a terrain string: the string drawn and the
 // page filled from (0, 199), bounded by the string's colour 15.

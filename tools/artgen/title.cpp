@@ -15,7 +15,6 @@
 namespace krav::art {
 namespace {
 
-constexpr int kTitlePage = 2;
 constexpr const char* kName = "VORTANEL";
 constexpr int kNameTop = 5, kLetterGap = 5, kDepth = 4;
 

@@ -23,8 +23,8 @@
 #include "image/image.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
+#include "platform/program_end.h"
 #include "setup/krav_set.h"
-#include "setup/program_end.h"
 #include "tools/kravtool/commands.h"
 
 namespace krav::tool {
@@ -66,14 +66,13 @@ struct RunOptions {
 struct Runnable {
   // The program from its start to its end, over the platform it was made for.
   std::function<void()> run;
+  // Where its failure message goes.
+  FailureScreen failureScreen;
   // Its program-wide values as JSON members ("name":value,...), named as the
   // program names them.
   std::function<std::string()> stateFields;
   // Programs with flight steps take a sink for one JSON line per step.
   std::function<void(std::function<void(const std::string&)>)> setStepSink;
-  // A program with a failure path of its own runs through this instead of
-  // `run` and says how it ended.
-  std::function<ProgramEnd()> runToOwnEnd;
 };
 
 // ---- JSON ------------------------------------------------------------------
@@ -188,11 +187,11 @@ std::string stepFields(const Krav& k, const char* key) {
 std::optional<Runnable> makeProgram(const RunOptions& options, Platform& p, std::string& /*whyNot*/) {
   if (options.setup) {
     auto s = std::make_shared<setup::KravSet>(p);
-    return Runnable{[s] { setup::runSetupProgram(*s); }, [s] { return setupStateFields(*s); }, {}, {}};
+    return Runnable{[s] { setup::runSetupProgram(*s); }, setup::kSetupFailureScreen,
+                    [s] { return setupStateFields(*s); }, {}};
   }
-  // KRAV shows its failure below what the screen holds, and ends by itself.
   auto k = std::make_shared<Krav>(p);
-  Runnable game{{}, [k] { return kravStateFields(*k); }, {}, {}};
+  Runnable game{[k] { runGameProgram(*k); }, kGameFailureScreen, [k] { return kravStateFields(*k); }, {}};
   game.setStepSink = [k, &p](std::function<void(const std::string&)> sink) {
     auto count = std::make_shared<std::uint64_t>(0);
     k->stepSink = [sink = std::move(sink), count, &p](const Krav& game, const char* key) {
@@ -202,13 +201,6 @@ std::optional<Runnable> makeProgram(const RunOptions& options, Platform& p, std:
                     static_cast<unsigned long long>(++*count));
       sink(head + stepFields(game, key) + "}");
     };
-  };
-  game.runToOwnEnd = [k] {
-    try {
-      return runGameProgram(*k, stderr) == 0 ? ProgramEnd::Ended : ProgramEnd::Failed;
-    } catch (const HostClosed&) {
-      return ProgramEnd::Closed;
-    }
   };
   return game;
 }
@@ -366,7 +358,7 @@ int run(const RunOptions& o) {
     }
   });
 
-  const ProgramEnd end = program->runToOwnEnd ? program->runToOwnEnd() : runToEnd(p, program->run, stderr);
+  const ProgramEnd end = runToEnd(p, program->failureScreen, program->run, stderr);
   for (const LoggedNote& note : host.notes()) notes.line(noteLine(note));
   state.close();
   steps.close();

@@ -1,14 +1,18 @@
 // The end of a program's run and its failure path.
-#include "setup/program_end.h"
+#include "platform/program_end.h"
 
 #include <string>
 
 namespace krav {
 
-void showFailure(Platform& p, std::string_view message, std::FILE* messages) {
+void showFailure(Platform& p, FailureScreen screen, std::string_view message, std::FILE* messages) {
   p.selectPages(0, 0);
-  p.clearPage();
-  p.setColours(7, 0);
+  if (screen == FailureScreen::ClearedPage) {
+    p.clearPage();
+    p.setColours(7, 0);
+  } else if (p.cursorColumn() != 1) {
+    p.printText("", true);  // a row of its own, below what was written last
+  }
   std::size_t start = 0;
   for (;;) {
     const std::size_t end = message.find('\n', start);
@@ -25,7 +29,7 @@ void showFailure(Platform& p, std::string_view message, std::FILE* messages) {
   }
 }
 
-ProgramEnd runToEnd(Platform& p, const std::function<void()>& program, std::FILE* messages) {
+ProgramEnd runToEnd(Platform& p, FailureScreen screen, const std::function<void()>& program, std::FILE* messages) {
   std::string failure;
   try {
     program();
@@ -35,11 +39,15 @@ ProgramEnd runToEnd(Platform& p, const std::function<void()>& program, std::FILE
   } catch (const ProgramFailure& e) {
     failure = e.what();
   }
-  // A data file still open is left to the platform, which drops an
-  // unfinished output file and keeps the old one.
   try {
     p.stopTimer();
-    showFailure(p, failure, messages);
+    // An input file still open is let go. (A write that fails has already
+    // dropped its unfinished output file and kept the old one.)
+    try {
+      p.closeFile();
+    } catch (const ProgramFailure&) {
+    }
+    showFailure(p, screen, failure, messages);
     p.waitKey();
   } catch (const HostClosed&) {
     // The window was closed on the failure screen.
