@@ -158,7 +158,7 @@ TEST_F(ScenePictures, PanelArtIsTheSameOnEveryScenePageOutsideThePatchAndLamp) {
 }
 
 // The glyph cells of a text drawn at (x, y): from 5 rows above to 1 below,
-// 6 pixels a character.
+// 6 pixels a character (the letters ink rows y - 4 to y, columns 0 to 4).
 struct Cells {
   const char* what;
   int page, x, y, width, clipRight;
@@ -170,8 +170,12 @@ TEST_F(ScenePictures, CountersAndTitlesHaveTheirFields) {
                         {"lives", 4, 55, 178, 1, 65},   {"points", 4, 34, 186, 6, 65}};
   for (const auto& c : dark)
     for (int y = c.y - 5; y <= c.y + 1; ++y)
-      for (int x = c.x; x < std::min(c.x + 6 * c.width, c.clipRight); ++x)
+      for (int x = c.x; x < std::min(c.x + 6 * c.width - 1, c.clipRight); ++x)  // a digit's 5 columns
         EXPECT_EQ(w.pixel(c.page, x, y), 0) << c.what << " field at " << x << "," << y;
+  // Outside the patch lies page 4's art on every scene's screen, so the orbit
+  // fields' frames stay inside it: the bevel above the patch is unbroken.
+  for (int x = 4; x <= 61; ++x) EXPECT_EQ(w.pixel(4, x, 164), w.pixel(3, x, 164)) << "above the patch at " << x;
+  for (int x = 5; x <= 60; ++x) EXPECT_NE(w.pixel(4, x, 164), 9) << "a field's frame above the patch at " << x;
   const Cells light[] = {{"POUSOS", 4, 15, 194, 6, 320}, {"TURBINAS", 3, 9, 194, 8, 320}};
   for (const auto& c : light)
     for (int y = c.y - 5; y <= c.y + 1; ++y)
