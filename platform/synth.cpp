@@ -3,7 +3,7 @@
 // exactly their duration in samples, with the fractions carried from one
 // entry to the next so a long tune does not drift; a 2 ms ramp at every note's
 // start and end keeps the speaker from clicking. The optional speaker filter
-// rolls off treble and bass like a small loudspeaker.
+// rolls off treble and bass like a small loudspeaker in its cabinet.
 #include "platform/synth.h"
 
 #include <algorithm>
@@ -15,9 +15,12 @@ namespace {
 
 constexpr double kRampSeconds = 0.002;
 // The small speaker: treble falls off above ~4 kHz (two poles), bass below
-// ~150 Hz (one pole).
+// ~150 Hz (one pole); its cabinet softens the top end once more with a gentle
+// one-pole roll-off from ~3 kHz, so the highest notes (4 to 8 kHz) sound
+// mellow rather than shrill while the middle octaves keep their level.
 constexpr double kLowPassHertz = 4000;
 constexpr double kLowPassQ = 0.7071;
+constexpr double kCabinetHertz = 3000;
 constexpr double kHighPassHertz = 150;
 // Through the filter the square wave is driven a little below the level; the
 // overshoot that the bass roll-off gives low notes is rounded off smoothly
@@ -65,6 +68,13 @@ ToneSynth::ToneSynth(SynthOptions options) : options_(options) {
   lowPass_.a1 = -2 * cosW0 / a0;
   lowPass_.a2 = (1 - alpha) / a0;
 
+  // One pole by the bilinear transform: unity at 0 Hz, a zero at half the rate.
+  const double k = std::tan(std::numbers::pi * std::min(kCabinetHertz, 0.45 * rate_) / rate_);
+  cabinet_.b0 = cabinet_.b1 = k / (1 + k);
+  cabinet_.b2 = 0;
+  cabinet_.a1 = (k - 1) / (k + 1);
+  cabinet_.a2 = 0;
+
   const double rc = 1 / (2 * std::numbers::pi * kHighPassHertz);
   highPassCoefficient_ = rc / (rc + 1 / rate_);
 }
@@ -99,12 +109,13 @@ bool ToneSynth::takeNextEntry(NoteQueue& queue) {
 }
 
 double ToneSynth::speaker(double x) {
-  const double low = lowPass_.step(x);
+  const double low = cabinet_.step(lowPass_.step(x));
   const double high = highPassCoefficient_ * (highPassOut_ + low - highPassIn_);
   highPassIn_ = low;
   highPassOut_ = high;
   if (!tone_ && envelope_ == 0 && std::abs(high) < kSilenceFloor && std::abs(low) < kSilenceFloor) {
     lowPass_.z1 = lowPass_.z2 = 0;
+    cabinet_.z1 = cabinet_.z2 = 0;
     highPassIn_ = highPassOut_ = 0;
     return 0;
   }

@@ -54,6 +54,7 @@ class ToneSynth {
   double phase_ = 0;       // 0..1, the rising edge at 0
   double envelope_ = 0;    // de-click ramp 0..1
   Biquad lowPass_;         // small-speaker treble roll-off
+  Biquad cabinet_;         // the cabinet's gentle one-pole treble roll-off
   double highPassCoefficient_ = 0;
   double highPassIn_ = 0, highPassOut_ = 0;  // small-speaker bass roll-off
 };

@@ -29,8 +29,8 @@ constexpr int kGraphLeft = 189, kGraphTop = 69, kGraphRight = 231, kGraphBottom 
 constexpr std::string_view kNumberPrefix = "C12";
 constexpr int kTurbines = 3;
 constexpr int kLevels = 10;
-// The rows of a digit's cell above its base line.
-constexpr int kDigitRowsAbove = 5;
+// The rows of a digit above its base line.
+constexpr int kDigitRowsAbove = 4;
 
 constexpr std::string_view kLevelTune = "T155l64o5cb";
 constexpr std::string_view kSelectionTune = "T55l64o3cb";
@@ -55,8 +55,7 @@ void drawTurbinePanel(Krav& k) {
   for (int i = 0; i < kTurbines; ++i) {
     const auto row = static_cast<std::size_t>(i);
     const int y = 76 + 6 * i;
-    // A digit inks the rows y - 5 to y of its cell; the box clears all six,
-    // so that no row of the previous level's digit is left above the new one.
+    // A digit inks the rows y - 4 to y of its cell; the box clears all five.
     p.drawLine(163, y - kDigitRowsAbove, 183, y, 0, LineShape::FilledBox);
     drawNumber(k, 165, static_cast<float>(y), kNumberPrefix, t.accelLevel[row], 1);
     drawNumber(k, 179, static_cast<float>(y), kNumberPrefix, t.speedLevel[row], 1);

@@ -137,6 +137,44 @@ TEST_F(ScenePictures, EveryLandingSiteIsRockUnderItsPadWithRoomAboveItUndergroun
   }
 }
 
+// The landing scenes are lit from the left: under the pads of the surface
+// rocks that no other rock stands in front of (sites 3, 4 and 5), the left
+// half of the rock is brighter than the right; and the cave's rock is shaded
+// in a ramp of colours, not laid in two flat ones.
+TEST_F(ScenePictures, LandingScenesAreShadedAndLitFromTheLeft) {
+  // Brightness of the palette's colours (0.3 R + 0.59 G + 0.11 B).
+  static constexpr int kLuma[16] = {0, 20, 100, 120, 51, 71, 101, 170, 85, 105, 185, 205, 136, 156, 226, 255};
+  for (int k = 2; k < 5; ++k) {
+    const int x1 = static_cast<int>(kSites[k].left), x2 = static_cast<int>(kSites[k].right);
+    const int y0 = static_cast<int>(kSites[k].y), mid = (x1 + x2) / 2;
+    long left = 0, right = 0;
+    int nl = 0, nr = 0;
+    for (int y = y0 + 3; y <= std::min(y0 + 16, 173); ++y)
+      for (int x = x1; x <= x2; ++x) {
+        if (!inView(x, y)) continue;
+        const int v = kLuma[w.pixel(3, x, y)];
+        (x < mid ? left : right) += v;
+        (x < mid ? nl : nr) += 1;
+      }
+    ASSERT_GT(nl, 0);
+    ASSERT_GT(nr, 0);
+    EXPECT_GT(left / nl, right / nr + 20) << "site " << k + 1 << ": the light comes from the left";
+  }
+  collisionPage(kUnderground);
+  std::vector<int> counts(16, 0);
+  int rock = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (w.pixel(2, x, y) == 15) ++counts[static_cast<std::size_t>(w.pixel(6, x, y))], ++rock;
+  int shades = 0, touches = 0;
+  for (const int c : counts) {
+    shades += c * 20 >= rock;   // at least 5 % of the rock
+    touches += c * 100 >= rock;  // at least 1 %
+  }
+  EXPECT_GE(shades, 3) << "the cave's rock in a ramp of colours, not two flat ones";
+  EXPECT_GE(touches, 4) << "with highlights";
+}
+
 // The panel: rows 160 to 199 outside the view strip.
 bool inPanel(int x, int y) { return y >= 160 && !inView(x, y); }
 bool inPatch(int x, int y) { return x >= 5 && x <= 60 && y >= 165 && y <= 194; }
@@ -158,7 +196,7 @@ TEST_F(ScenePictures, PanelArtIsTheSameOnEveryScenePageOutsideThePatchAndLamp) {
 }
 
 // The glyph cells of a text drawn at (x, y): from 5 rows above to 1 below,
-// 6 pixels a character.
+// 6 pixels a character (the letters ink rows y - 4 to y, columns 0 to 4).
 struct Cells {
   const char* what;
   int page, x, y, width, clipRight;
@@ -170,8 +208,12 @@ TEST_F(ScenePictures, CountersAndTitlesHaveTheirFields) {
                         {"lives", 4, 55, 178, 1, 65},   {"points", 4, 34, 186, 6, 65}};
   for (const auto& c : dark)
     for (int y = c.y - 5; y <= c.y + 1; ++y)
-      for (int x = c.x; x < std::min(c.x + 6 * c.width, c.clipRight); ++x)
+      for (int x = c.x; x < std::min(c.x + 6 * c.width - 1, c.clipRight); ++x)  // a digit's 5 columns
         EXPECT_EQ(w.pixel(c.page, x, y), 0) << c.what << " field at " << x << "," << y;
+  // Outside the patch lies page 4's art on every scene's screen, so the orbit
+  // fields' frames stay inside it: the bevel above the patch is unbroken.
+  for (int x = 4; x <= 61; ++x) EXPECT_EQ(w.pixel(4, x, 164), w.pixel(3, x, 164)) << "above the patch at " << x;
+  for (int x = 5; x <= 60; ++x) EXPECT_NE(w.pixel(4, x, 164), 9) << "a field's frame above the patch at " << x;
   const Cells light[] = {{"POUSOS", 4, 15, 194, 6, 320}, {"TURBINAS", 3, 9, 194, 8, 320}};
   for (const auto& c : light)
     for (int y = c.y - 5; y <= c.y + 1; ++y)

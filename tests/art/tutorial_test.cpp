@@ -40,7 +40,7 @@ bool accented(unsigned char c) {
 }
 
 // What a caption covers, character by character: 5 columns of a 6-pixel
-// cell; capitals in the 6 rows up to the pen row, accents 2 rows above
+// cell; capitals in the 5 rows up to the pen row, accents 2 rows above
 // those, the cedilla and the comma 1 row below it. Blanks cover nothing.
 std::vector<Box> cellsOf(int x, int y, const std::string& text) {
   static const std::string hanging{cp850("Ç,;")};
@@ -49,7 +49,7 @@ std::vector<Box> cellsOf(int x, int y, const std::string& text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == ' ') continue;
     const int left = x + 6 * static_cast<int>(i);
-    cells.push_back({left, y - (accented(c) ? 8 : 5), left + 4,
+    cells.push_back({left, y - (accented(c) ? 6 : 4), left + 4,
                      y + (hanging.find(static_cast<char>(c)) != std::string::npos ? 1 : 0)});
   }
   return cells;
@@ -63,6 +63,7 @@ bool drawable(unsigned char c) {
 struct Page {
   std::string keyword;
   std::vector<std::string> texts;
+  std::vector<int> rows;  // the captions' pen rows
 };
 
 TEST(ShippedTutorial, ScriptReadsThroughToItsEndMarkWithEveryCaptionInsideThePanel) {
@@ -99,6 +100,7 @@ TEST(ShippedTutorial, ScriptReadsThroughToItsEndMarkWithEveryCaptionInsideThePan
       }
       taken.insert(taken.end(), cells.begin(), cells.end());
       page.texts.push_back(utf8FromCp850(text));
+      page.rows.push_back(static_cast<int>(y));
     }
     pages.push_back(page);
   }
@@ -117,9 +119,32 @@ TEST(ShippedTutorial, ScriptReadsThroughToItsEndMarkWithEveryCaptionInsideThePan
   for (const auto& p : pages)
     for (const auto& t : p.texts) all += t + " ";
   for (const char* topic : {"MISSÃO", "SUPERFÍCIE", "SUBSOLO", "DIF", "CIMA", "BAIXO", "ESQUERDA", "DIREITA", "ENTER",
-                            "ESPAÇO", "CRATERA", "POÇO", "TURBINAS", "ALARME", "APAGADA", "COMBUSTÍVEL", "ASTERÓIDES",
-                            "X 10", "X 5", "TRÊS", "GRAVIDADE", "ESC"})
+                            "ESPAÇO", "CRATERA", "POÇO", "TURBINAS", "ALARME", "APAGADA", "COMBUSTÍVEL", "ASTEROIDES",
+                            "X 10", "X 5", "TRÊS", "GRAVIDADE", "ESC", "TOQUE", "SEGURAR", "PLATAFORMA", "PERGUNTA",
+                            "SÓ O LOCAL DA MISSÃO", "ESCOLHIDO"})
     EXPECT_NE(all.find(topic), std::string::npos) << "the tutorial never mentions " << topic;
+  // The current orthography: no accent on the open diphthongs of paroxytones
+  // (asteroide, ideia), no circumflex on a doubled vowel (voo, leem), no
+  // diaeresis.
+  for (const char* old : {"ASTERÓIDE", "IDÉIA", "HERÓIC", "VÔO", "LÊEM", "CRÊEM", "ENJÔO", "Ü"})
+    EXPECT_EQ(all.find(old), std::string::npos) << "the old spelling " << old;
+
+  // One line spacing on each page: every two captions one after the other
+  // stand the page's step apart, unless the page's picture lies between them.
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    std::vector<int> rows = pages[n].rows;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const auto it = pictures().find(pages[n].keyword);
+    const auto pictureBetween = [&](int a, int b) {
+      if (it == pictures().end()) return false;
+      return std::any_of(it->second.begin(), it->second.end(), [&](const Box& p) { return p.y1 > a && p.y2 < b + 1; });
+    };
+    std::set<int> steps;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+      if (!pictureBetween(rows[i - 1], rows[i])) steps.insert(rows[i] - rows[i - 1]);
+    EXPECT_LE(steps.size(), 1u) << "page " << n + 1 << " mixes line spacings";
+  }
 }
 
 }  // namespace

@@ -431,7 +431,10 @@ std::vector<Case> table() {
       fails("krav.hlp", D::Missing, kFileNotFound),
       fails("krav.hlp", D::Empty, kPastEnd),
       fails("krav.hlp", D::CutInHalf, kPastEnd),
-      runs("krav.hlp", D::LineSpoilt),
+      // The middle line is a page's head ("7,pouso"): read as a count of 0
+      // and a keyword from the caption below, it puts every later item out
+      // of step, so the script runs out before its end mark.
+      fails("krav.hlp", D::LineSpoilt, kPastEnd),
       fails("krav.hlp", D::Garbage, kPastEnd),
       runs("krav.hlp", D::LongLine),
       runs("krav.hlp", D::OtherCase),

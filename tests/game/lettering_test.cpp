@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -163,15 +164,16 @@ TEST(LetterFile, EveryGlyphKeepsTheConventions) {
     }
     for (const auto& [dx, dy] : first) {
       EXPECT_TRUE(dx >= 0 && dx <= 5) << "pixel (" << dx << ", " << dy << ")";
-      const bool inRows = isMark(i) ? (dy < -5 && dy >= -9) : (dy >= -5 && dy <= 1);
+      const bool inRows = isMark(i) ? (dy >= -6 && dy <= -5) : (dy >= -4 && dy <= 1);
       EXPECT_TRUE(inRows) << "pixel (" << dx << ", " << dy << ")";
     }
   }
 }
 
 // The shapes: each glyph draws exactly the pixels of its grid; capitals and
-// digits stand in columns 0 to 4 from row -5 to the pen row, with the empty
-// column 5 between characters; Ç hangs its cedilla into the row below.
+// digits stand in columns 0 to 4 from row -4 to the pen row, with the empty
+// column 5 between characters; Ç hangs its cedilla into the row below; each
+// accent mark touches the row right above a capital.
 TEST(LetterFile, GlyphsDrawTheirDesignedShapes) {
   const std::vector<assetgen::GlyphSource> designs = assetgen::parseGlyphSource(fileBytes(kGlyphSource));
   ASSERT_EQ(designs.size(), kGlyphCount);
@@ -186,6 +188,10 @@ TEST(LetterFile, GlyphsDrawTheirDesignedShapes) {
     for (const auto& px : designs[static_cast<std::size_t>(i)].pixels) designed.insert({px.x, px.y});
     EXPECT_EQ(drawn, designed);
 
+    if (isMark(i)) {
+      const bool touchesTheCapital = std::any_of(drawn.begin(), drawn.end(), [](const auto& p) { return p.second == -5; });
+      EXPECT_TRUE(touchesTheCapital) << "a mark floating off its letter";
+    }
     const bool letterOrDigit = (i >= 16 && i <= 25) || (i >= glyph::kA && i <= glyph::kZ) || i == glyph::kCCedilla;
     if (!letterOrDigit) continue;
     int minX = 99, maxX = -99, minY = 99, maxY = -99;
@@ -195,11 +201,35 @@ TEST(LetterFile, GlyphsDrawTheirDesignedShapes) {
     }
     EXPECT_GE(minX, 0);
     EXPECT_LE(maxX, 4);
-    EXPECT_EQ(minY, -5);
+    EXPECT_EQ(minY, -4);
     EXPECT_EQ(maxY, 0);
     const bool hangs = std::any_of(drawn.begin(), drawn.end(), [](const auto& p) { return p.second == 1; });
     EXPECT_EQ(hangs, i == glyph::kCCedilla);
   }
+}
+
+// Read at 1x, no letter or digit may pass for another: any two differ in at
+// least two pixels, and the pairs that a small font tends to blur (M and H,
+// N and M, the digits beside the letters they resemble) in at least three.
+TEST(LetterFile, LettersAndDigitsStayApart) {
+  World w;
+  Krav k(w.p);
+  w.write("krav.LTR", fileBytes(kShippedFile));
+  loadGlyphTable(k);
+  std::map<char, Offsets> shapes;
+  for (char c = '0'; c <= '9'; ++c) shapes[c] = drawGlyphAt(w, k.glyphs.glyphs[static_cast<std::size_t>(c - 32)], 100, 100);
+  for (char c = 'A'; c <= 'Z'; ++c) shapes[c] = drawGlyphAt(w, k.glyphs.glyphs[static_cast<std::size_t>(c - 32)], 100, 100);
+  const auto distance = [&](char a, char b) {
+    std::vector<std::pair<int, int>> d;
+    std::set_symmetric_difference(shapes[a].begin(), shapes[a].end(), shapes[b].begin(), shapes[b].end(),
+                                  std::back_inserter(d));
+    return d.size();
+  };
+  for (const auto& [a, sa] : shapes)
+    for (const auto& [b, sb] : shapes)
+      if (a < b) EXPECT_GE(distance(a, b), 2u) << a << " and " << b;
+  for (const char* pair : {"MH", "MN", "MW", "0O", "0D", "1I", "8B", "5S", "2Z", "6G", "CO", "OD", "UV"})
+    EXPECT_GE(distance(pair[0], pair[1]), 3u) << pair;
 }
 
 // The generator refuses a source that would break a convention of the file.
@@ -207,7 +237,7 @@ TEST(LetterFile, SourceThatBreaksTheConventionsIsRefused) {
   auto source = [](int faulty, const std::string& block) {
     std::string s = "# a comment\n";
     for (int i = 0; i < static_cast<int>(kGlyphCount); ++i)
-      s += i == faulty ? block : "glyph " + std::to_string(i) + " x\n" + (isMark(i) ? "-7 #\n" : " 0 #\n");
+      s += i == faulty ? block : "glyph " + std::to_string(i) + " x\n" + (isMark(i) ? "-6 #\n" : " 0 #\n");
     return s;
   };
   EXPECT_NO_THROW(assetgen::parseGlyphSource(source(-1, "")));
@@ -218,8 +248,9 @@ TEST(LetterFile, SourceThatBreaksTheConventionsIsRefused) {
   } cases[] = {
       {"ink right of column 5", 33, "glyph 33 A\n 0 ......#\n"},
       {"ink below row 1", 33, "glyph 33 A\n 2 #\n"},
-      {"ink above row -5", 33, "glyph 33 A\n-6 #\n"},
-      {"a mark in the letter's rows", 60, "glyph 60 acute\n-5 ..#\n"},
+      {"ink above row -4", 33, "glyph 33 A\n-5 #\n"},
+      {"a mark in the letter's rows", 60, "glyph 60 acute\n-4 ..#\n"},
+      {"a mark above row -6", 60, "glyph 60 acute\n-7 ..#\n"},
       {"glyphs out of order", 33, "glyph 34 B\n 0 #\n"},
       {"a row twice", 33, "glyph 33 A\n 0 #\n 0 .#\n"},
       {"a stray character", 33, "glyph 33 A\n 0 #x\n"},

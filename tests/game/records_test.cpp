@@ -87,6 +87,25 @@ TEST(Records, TheScreenShowsTheTitleTheHeaderAndTheEightBestLinesForFiveSeconds)
     }
 }
 
+// With the shipped letters and records, lines 6 rows apart keep an empty
+// row between them across the names and numbers (x 88 to the panel's edge).
+TEST(Records, TheShippedLinesStandApartOnTheScreen) {
+  GameWorld w;
+  w.loadShippedData();
+  loadRecordsTable(w.k);
+  w.k.backgroundPage = 2;
+  showRecords(w.k);
+  const auto inkOnRow = [&](int y) { return !test::pixelsOfColour(w.p.page(0), 11, 88, y, 234, y).empty(); };
+  for (int i = 0; i < 8; ++i) {
+    const int pen = 70 + 6 * i;
+    SCOPED_TRACE("line " + std::to_string(i));
+    EXPECT_TRUE(inkOnRow(pen)) << "the line is drawn";
+    EXPECT_TRUE(inkOnRow(pen - 4)) << "its capitals' top row";
+    if (i < 7) EXPECT_FALSE(inkOnRow(pen + 1)) << "the row between it and the next line is empty";
+  }
+  EXPECT_FALSE(inkOnRow(65)) << "the header stands apart from the first line";
+}
+
 TEST(Records, AKeyEndsTheScreensPauseAndStaysWaiting) {
   GameWorld w;
   w.useTestGlyphs();

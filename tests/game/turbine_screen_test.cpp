@@ -146,7 +146,7 @@ TEST(TurbineScreen, WaitingForAKeyAdvancesTheRandomSequence) {
 }
 
 // A turbine screen drawn once, without its key loop, with the shipped glyphs
-// (their digits ink all six rows of their cell).
+// (their digits ink the five rows from y - 4 to the pen row).
 struct PanelWorld : GameWorld {
   PanelWorld() {
     loadShippedData();

@@ -84,8 +84,10 @@ TEST(ToneSynth, NeverExceedsTheLevelAndIsNotFaint) {
                               filtered ? speaker(level) : plain(level));
         const float top = peak(s, 0, s.size());
         EXPECT_LE(top, level) << hertz << " Hz, filter " << filtered;
-        // The speaker takes the top off the highest notes, but they stay audible.
-        EXPECT_GE(top, (filtered && hertz > 3000 ? 0.15f : 0.6f) * level) << hertz << " Hz, filter " << filtered;
+        // The speaker and its cabinet take the top off the highest notes (the
+        // top octave's by some 20 dB), but they stay audible.
+        const float floor = !filtered || hertz <= 3000 ? 0.6f : hertz <= 5000 ? 0.15f : 0.05f;
+        EXPECT_GE(top, floor * level) << hertz << " Hz, filter " << filtered;
       }
     }
   }
@@ -192,6 +194,30 @@ TEST(ToneSynth, FilterRoundsTheSquareAndRemovesBass) {
   const auto lowWet = render({{65, 1.0}}, kRate, speaker());
   EXPECT_LT(amplitudeAt(lowWet, kRate / 10, kRate, 65) / amplitudeAt(lowWet, kRate / 10, kRate, 195),
             amplitudeAt(lowDry, kRate / 10, kRate, 65) / amplitudeAt(lowDry, kRate / 10, kRate, 195));
+}
+
+// The levels that the speaker and its cabinet give a steady note at the
+// default level 0.25, as RMS in dB of full scale: C in octave 4 (1047 Hz)
+// about -17 dB, barely below the plain square's -12 dB minus the drive; C in
+// octave 6 (4186 Hz) about -25 dB, 6 to 10 dB softer than octave 4, where
+// the speaker alone left it only about 4 dB softer.
+TEST(ToneSynth, TheCabinetSoftensOctaveSixAndKeepsOctaveFour) {
+  const auto rmsDb = [](float hertz) {
+    const auto s = render({{hertz, 1.0}}, kRate, speaker());
+    double sum = 0;
+    for (std::size_t i = kRate / 10; i < s.size(); ++i) sum += static_cast<double>(s[i]) * s[i];
+    return 10 * std::log10(sum / static_cast<double>(s.size() - kRate / 10));
+  };
+  const double o4 = rmsDb(1047), o6 = rmsDb(4186);
+  EXPECT_GE(o4, -18.0);
+  EXPECT_LE(o4, -16.0);
+  EXPECT_GE(o6, -26.5);
+  EXPECT_LE(o6, -23.5);
+  EXPECT_GE(o4 - o6, 6.0) << "octave 6 stays shrill";
+  EXPECT_LE(o4 - o6, 10.0) << "octave 6 is muffled away";
+  // The top octave's harmonics (the third of 4186 Hz at 12.6 kHz) are gone.
+  const auto high = render({{4186, 1.0}}, kRate, speaker());
+  EXPECT_LT(amplitudeAt(high, kRate / 10, kRate, 3 * 4186), 0.01 * amplitudeAt(high, kRate / 10, kRate, 4186));
 }
 
 }  // namespace

@@ -25,19 +25,22 @@ void ink(Easel& easel, const Grid& grid, int x, int y, int colour) {
       if (grid.shape(i, j)) easel.plot(x + i, y + j, colour);
 }
 
-// A dark field under a counter, framed: the glyph cells of `width`
-// characters at the drawing point (x, y) run from y - 5 to y + 1, 6 pixels a
-// character; the frame lies just outside them. A field that runs out of the
-// patch (gravity and points reach past x 60) runs on into the dark bezel
-// between the patch and the site gauge, open on that side.
+// A dark field under a counter, framed: a digit of the counter drawn at (x,
+// y) inks rows y - 4 to y and 5 of its cell's 6 columns, so the field keeps a
+// dark row above and below the digits and a dark column left of the first and
+// right of the last. The frame lies outside that, where it lies in the patch:
+// a field that runs out of it (gravity and points reach past x 60) runs on
+// into the dark bezel between the patch and the site gauge, open on that
+// side, and the gravity field's top is the patch's own bevel.
 void counterField(Easel& easel, int x, int y, int width) {
-  const int x1 = x - 1, x2 = x + 6 * width;
+  const int x1 = x - 1, x2 = x + 6 * width - 1;
+  const int top = y - 6, bottom = y + 2;
   const int right = std::min(x2, kPatchRight);
-  easel.box(x1, y - 6, right, y + 2, kShadow);
-  easel.line(x1, y - 6, right, y - 6, kPatchRim);
-  easel.line(x1, y + 2, right, y + 2, kPatchRim);
-  easel.line(x1, y - 6, x1, y + 2, kPatchRim);
-  if (x2 <= kPatchRight) easel.line(x2, y - 6, x2, y + 2, kPatchRim);
+  easel.box(x1, top + 1, right, bottom - 1, kShadow);
+  if (top >= kPatchTop) easel.line(x1, top, right, top, kPatchRim);
+  easel.line(x1, bottom, right, bottom, kPatchRim);
+  easel.line(x1, std::max(top, kPatchTop), x1, bottom, kPatchRim);
+  if (x2 <= kPatchRight) easel.line(x2, std::max(top, kPatchTop), x2, bottom, kPatchRim);
 }
 
 void rivet(Easel& easel, int x, int y) {
@@ -151,8 +154,16 @@ void alarmLamp(Easel& easel, const GridSet& art, bool lit) {
 }  // namespace
 
 void smallText(Easel& easel, const GridSet& art, const char* text, int x, int y, int colour) {
-  for (const char* c = text; *c; ++c, x += 4)
-    if (*c != ' ') ink(easel, gridNamed(art, std::string("font ") + *c), x, y, colour);
+  // One column between letters; a blank is as wide as a letter of 3.
+  for (const char* c = text; *c; ++c) {
+    if (*c == ' ') {
+      x += 4;
+      continue;
+    }
+    const Grid& g = gridNamed(art, std::string("font ") + *c);
+    ink(easel, g, x, y, colour);
+    x += g.w + 1;
+  }
 }
 
 void paintPanel(Easel& easel, const GridSet& art, Patch patch, bool lampLit) {

@@ -175,11 +175,14 @@ Span spanOf(const Mask& m) {
   return s;
 }
 
-// A landing site as a flat-topped rock: its top is the outline, what lies
-// inside it and the pad, lit from above; its sides drop from the top's lower
-// edge to `floorAt`, spreading by up to `spread` pixels on each side, lit on
-// the left and in shade on the right. With `inset` the column is narrower
-// than its top (a pillar).
+// The sun of the surface scene stands low in the upper left, a little in
+// front of the crater's far wall; the cave takes its light from the pit above
+// it, a little from the left. Lit faces turn to the left, shadows fall to the
+// right.
+constexpr Light kSun{-0.8f, -0.42f, 0.5f};
+constexpr Light kPitLight{-0.35f, -1.0f, 0.55f};
+
+// A landing site's top: its outline, what lies inside it and the pad.
 Mask siteTop(Easel& easel, const LandingSite& site) {
   Mask top = siteMask(easel, site);
   for (int y = site.y; y <= site.y + 2; ++y)
@@ -187,13 +190,21 @@ Mask siteTop(Easel& easel, const LandingSite& site) {
   return top;
 }
 
+// A landing site as a rock: its flat top carries the pad; its body drops from
+// the top's lower edge to `floorAt`, spreading by up to `spread` pixels on each
+// side, or narrower than the top by `inset` (a pillar). The body is shaded as
+// a rounded mass with ledges and cracks under `light`: lit on the side that
+// faces it, in deep shade on the other. Returns the body.
 template <class FloorAt>
-Mask paintSiteSides(Easel& easel, const Mask& top, FloorAt floorAt, int inset, int spread, std::uint32_t seed,
-                    std::initializer_list<int> ramp) {
-  Mask painted;
+Mask paintRockBody(Easel& easel, const Mask& top, FloorAt floorAt, int inset, int spread, std::uint32_t seed,
+                   std::initializer_list<int> ramp, Light light) {
+  Mask body;
+  Relief relief;
   const Span s = spanOf(top);
   const auto bottom = bottomRows(top);
   const int cx1 = s.x1 + inset, cx2 = s.x2 - inset;
+  const float mid = 0.5f * static_cast<float>(s.x1 + s.x2);
+  const float half = 0.5f * static_cast<float>(s.x2 - s.x1) + static_cast<float>(spread) + 1.0f;
   for (int x = s.x1 - spread; x <= s.x2 + spread; ++x) {
     if (x < 0 || x >= kScreenWidth) continue;
     if (inset > 0 && (x < cx1 || x > cx2)) continue;
@@ -203,29 +214,48 @@ Mask paintSiteSides(Easel& easel, const Mask& top, FloorAt floorAt, int inset, i
     const int own = bottom[static_cast<std::size_t>(x)];
     const int from = x >= cx1 && x <= cx2 ? (own >= 0 ? own : base) + 1 : base + 1 + 2 * std::abs(x - nearest);
     const int to = floorAt(x);
-    const float across = static_cast<float>(x - (s.x1 - spread)) / static_cast<float>(s.x2 - s.x1 + 2 * spread);
+    const float fx = static_cast<float>(x);
+    const float u = std::clamp((fx - mid) / (inset > 0 ? 0.5f * static_cast<float>(cx2 - cx1) + 1.0f : half), -1.0f, 1.0f);
     for (int y = from; y <= to; ++y) {
-      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      float l = 0.72f - 0.62f * across;
-      l += (smoothNoise(fx * 3.0f, fy * 0.4f, 6, seed) - 0.5f) * 0.3f;
-      if (y == from) l += 0.25f;
-      easel.plot(x, y, dithered(l, x, y, ramp, 1.6f));
-      painted.set(x, y);
+      const float fy = static_cast<float>(y);
+      // A rounded mass, ledges every few rows and vertical cracks.
+      float h = 24.0f * std::sqrt(1.0f - 0.92f * u * u);
+      h += 1.0f * smooth(std::fmod(fy + 40.0f + smoothNoise(fx, 0, 9, seed) * 3.0f, 6.0f) / 6.0f);
+      h += (fractalNoise(fx * 1.2f, fy * 0.5f, 7, 3, seed + 3) - 0.5f) * 3.0f;
+      relief.set(x, y, h);
+      body.set(x, y);
     }
   }
-  return painted;
+  for (int y = s.y1; y < kScreenHeight; ++y)
+    for (int x = std::max(0, s.x1 - spread); x <= std::min(kScreenWidth - 1, s.x2 + spread); ++x) {
+      if (!body.at(x, y)) continue;
+      float l = 0.08f + 0.95f * relief.facing(x, y, light);
+      // The rim under the top catches the light, the foot sits in its own shade.
+      if (!body.at(x, y - 1)) l += 0.2f;
+      if (!body.at(x, y + 1)) l -= 0.15f;
+      easel.plot(x, y, dithered(l, x, y, ramp, 1.8f));
+    }
+  return body;
 }
 
-void paintSiteTop(Easel& easel, const Mask& top, std::uint32_t seed, std::initializer_list<int> ramp) {
+// A rock's flat top, lit from above with a bright front edge, and a landing
+// light at each end of its pad.
+void paintRockTop(Easel& easel, const Mask& top, const LandingSite& site, std::uint32_t seed,
+                  std::initializer_list<int> ramp) {
   const Span s = spanOf(top);
   for (int y = s.y1; y <= s.y2; ++y)
     for (int x = s.x1; x <= s.x2; ++x) {
       if (!top.at(x, y)) continue;
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      float l = 0.78f + (smoothNoise(fx, fy * 2.0f, 4, seed + 1) - 0.5f) * 0.3f;
-      if (!top.at(x, y - 1)) l = 0.95f;
-      easel.plot(x, y, dithered(l, x, y, ramp, 1.6f));
+      float l = 0.74f + (smoothNoise(fx, fy * 2.0f, 4, seed + 1) - 0.5f) * 0.25f - 0.25f * (fx - static_cast<float>(s.x1)) / static_cast<float>(std::max(1, s.x2 - s.x1));
+      if (!top.at(x, y - 1)) l = 0.97f;
+      if (!top.at(x, y + 1)) l -= 0.2f;
+      easel.plot(x, y, dithered(l, x, y, ramp, 1.8f));
     }
+  for (const int x : {site.left, site.right}) {
+    easel.plot(x, site.y, 14);
+    easel.plot(x, site.y + 1, 6);
+  }
 }
 
 // A dark line round a shape, where it meets the picture behind it.
@@ -237,16 +267,59 @@ void outlineShape(Easel& easel, const Mask& shape, int colour) {
     }
 }
 
+// Whether a ray from (x, y) towards the light meets `solid` within `reach`.
+bool shadowOf(const Mask& solid, int x, int y, Light light, int reach) {
+  const float run = std::sqrt(light.x * light.x + light.y * light.y);
+  for (int t = 1; t <= reach; ++t) {
+    const float ft = static_cast<float>(t);
+    const int px = static_cast<int>(std::lround(static_cast<float>(x) + light.x / run * ft));
+    const int py = static_cast<int>(std::lround(static_cast<float>(y) + light.y / run * ft * 0.6f));
+    if (solid.at(px, py)) return true;
+  }
+  return false;
+}
+
+// A mountain face seen from the front: broad buttresses and the spurs on them
+// (ridged noise), lit by the sun, with the shadows the spurs cast to their
+// right within `shadowReach` (none for a far face). `top` gives its crest row
+// in each column; `lift` and `contrast` set how far away it looks.
+void paintMountainFace(Easel& easel, const std::vector<int>& top, int bottom, float relief, float scale,
+                       std::uint32_t seed, std::initializer_list<int> ramp, float lift, float contrast,
+                       int shadowReach) {
+  Relief face;
+  for (int x = 0; x < kScreenWidth; ++x)
+    for (int y = top[static_cast<std::size_t>(x)]; y <= bottom; ++y) {
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      const float n = fractalNoise(fx, fy * 0.9f, scale, 4, seed);
+      const float ridged = 1.0f - std::abs(2.0f * n - 1.0f);
+      const float below = fy - static_cast<float>(top[static_cast<std::size_t>(x)]);
+      // Broad buttresses, spurs on them, and a face that leans back towards
+      // its crest.
+      const float broad = smoothNoise(fx, fy * 0.7f, scale * 2.5f, seed + 5);
+      face.set(x, y, relief * (ridged + 1.6f * broad) + 0.35f * below);
+    }
+  for (int x = 0; x < kScreenWidth; ++x)
+    for (int y = top[static_cast<std::size_t>(x)]; y <= bottom; ++y) {
+      float l = lift + contrast * face.facing(x, y, kSun);
+      if (shadowReach > 0 && face.inShadow(x, y, kSun, shadowReach)) l = lift * 0.5f;
+      // The crest catches the light where it faces the sun.
+      const int xl = std::max(0, x - 1), xr = std::min(kScreenWidth - 1, x + 1);
+      if (y == top[static_cast<std::size_t>(x)] && top[static_cast<std::size_t>(xl)] >= top[static_cast<std::size_t>(xr)])
+        l = std::max(l, lift + contrast);
+      easel.plot(x, y, dithered(l, x, y, ramp, 3.0f));
+    }
+}
+
 // The surface landing scene: the floor of the crater seen from inside it,
-// its far wall dark against the stars, and the five landing sites as rocks
-// whose flat tops carry the pads.
+// its far wall against the stars and a nearer line of hills, lit by a low sun
+// on the left that throws black shadows to the right, and the five landing
+// sites as mesas whose flat tops carry the pads.
 void surface(Easel& easel, const GridSet& art) {
   easel.use(kSurfaceScene);
   easel.p().clearPage();
   Dice dice(3);
   // The far wall of the crater, higher at the sides where it curves round,
-  // and a nearer line of hills; both lit on the slopes that face the sun on
-  // the left, the far one blue with distance.
+  // a nearer line of hills, and the floor.
   std::vector<int> rim(kScreenWidth), hills(kScreenWidth), floorRow(kScreenWidth);
   for (int x = 0; x < kScreenWidth; ++x) {
     const float fx = static_cast<float>(x), c = (fx - 160.0f) / 160.0f;
@@ -259,83 +332,127 @@ void surface(Easel& easel, const GridSet& art) {
   Mask backdrop;
   for (int x = 0; x < kScreenWidth; ++x)
     for (int y = rim[static_cast<std::size_t>(x)]; y < kScreenHeight; ++y) backdrop.set(x, y);
-  auto ridge = [&](const std::vector<int>& profile, std::initializer_list<int> ramp, float lit, float shade,
-                   float haze, float gullies, std::uint32_t seed) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      const int xl = std::max(0, x - 2), xr = std::min(kScreenWidth - 1, x + 2);
-      const float rise = static_cast<float>(profile[static_cast<std::size_t>(xl)] - profile[static_cast<std::size_t>(xr)]);
-      const float facing = clamp01(0.5f + rise * 0.25f);
-      for (int y = profile[static_cast<std::size_t>(x)]; y < kScreenHeight; ++y) {
-        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-        const float below = fy - static_cast<float>(profile[static_cast<std::size_t>(x)]);
-        // Gullies run down the slopes; they blur into haze further down.
-        const float gully = smoothNoise(fx * 0.9f + fy * 0.35f, fy * 0.12f, 6, seed) - 0.5f;
-        float l = shade + (lit - shade) * facing + gully * gullies - haze * smooth(below / 45.0f);
-        if (below < 2.0f) l = std::max(l, lit + 0.1f);
-        easel.plot(x, y, dithered(l, x, y, ramp, 5.0f));
-      }
-    }
-  };
-  ridge(rim, {1, 8, 7}, 0.56f, 0.3f, 0.16f, 0.3f, 38);
-  ridge(hills, {1, 8, 7, 15}, 0.64f, 0.4f, 0.08f, 0.3f, 39);
-  // The crater floor in front.
+  // Far away the wall is dim and soft (no white); the hills are nearer and
+  // sharper.
+  paintMountainFace(easel, rim, kScreenHeight - 1, 14.0f, 30.0f, 38, {0, 8, 7}, 0.18f, 0.6f, 0);
+  paintMountainFace(easel, hills, kScreenHeight - 1, 8.0f, 22.0f, 39, {0, 8, 7, 15}, 0.12f, 0.72f, 16);
+  paintStars(easel, dice, backdrop, 2, 0, 0, kScreenWidth - 1, 120, 170);
+
+  // The rocks first, for their masks: their shadows fall on the floor.
+  std::vector<Mask> tops;
+  Mask rocks;
+  const auto floorAt = [&](int x) { return floorRow[static_cast<std::size_t>(x)]; };
+  for (int k = 0; k < 5; ++k) {
+    tops.push_back(siteTop(easel, kLandingSites[static_cast<std::size_t>(k)]));
+    const Mask body = paintRockBody(easel, tops.back(), floorAt, 0, 12, 60 + static_cast<std::uint32_t>(k),
+                                    {0, 8, 7, 15}, kSun);
+    for (std::size_t i = 0; i < kPagePixels; ++i) rocks.bits[i] |= body.bits[i] | tops.back().bits[i];
+  }
+  // The crater floor in front: fine grit, brighter at its lip, and the
+  // rocks' long shadows.
+  Relief grit;
+  for (int x = 0; x < kScreenWidth; ++x)
+    for (int y = floorRow[static_cast<std::size_t>(x)]; y < kScreenHeight; ++y)
+      grit.set(x, y, fractalNoise(static_cast<float>(x), static_cast<float>(y) * 2.5f, 6, 2, 35) * 3.0f);
   for (int x = 0; x < kScreenWidth; ++x)
     for (int y = floorRow[static_cast<std::size_t>(x)]; y < kScreenHeight; ++y) {
-      float l = y == floorRow[static_cast<std::size_t>(x)] ? 0.9f : 0.62f - 0.05f * static_cast<float>(y - 174);
-      l += (smoothNoise(static_cast<float>(x), static_cast<float>(y) * 3, 4, 35) - 0.5f) * 0.3f;
-      easel.plot(x, y, dithered(l, x, y, {1, 8, 7, 15}, 1.6f));
+      if (rocks.at(x, y)) continue;
+      float l = 0.5f + 0.45f * grit.facing(x, y, kSun) - 0.04f * static_cast<float>(y - 174);
+      if (y == floorRow[static_cast<std::size_t>(x)]) l += 0.25f;
+      if (shadowOf(rocks, x, y, kSun, 46)) l = 0.06f;
+      easel.plot(x, y, dithered(l, x, y, {0, 8, 7, 15}, 1.8f));
     }
-  paintStars(easel, dice, backdrop, 2, 0, 0, kScreenWidth - 1, 120, 170);
-  // Boulders on the floor.
-  for (int i = 0; i < 14; ++i) {
+  // Boulders on the floor, round, lit on the upper left, each with a short
+  // shadow to its right.
+  for (int i = 0; i < 16; ++i) {
     const int bx = dice.between(82, 296), r = dice.between(1, 3);
     const int by = floorRow[static_cast<std::size_t>(bx)] - r + 1;
+    if (rocks.at(bx, by) || rocks.at(bx - r - 2, by) || rocks.at(bx + 2 * r + 3, by)) continue;
+    for (int x = bx + r; x <= bx + 2 * r + 2; ++x) easel.plot(x, by + r, 0);
     for (int y = by - r; y <= by + r; ++y)
       for (int x = bx - r - 1; x <= bx + r + 1; ++x) {
         const float u = static_cast<float>(x - bx) / (static_cast<float>(r) + 1.0f), v = static_cast<float>(y - by) / static_cast<float>(r);
         if (u * u + v * v > 1.0f || y > floorRow[static_cast<std::size_t>(x)]) continue;
-        easel.plot(x, y, dithered(0.55f - 0.45f * (u + v), x, y, {8, 7, 15}, 2.0f));
+        easel.plot(x, y, dithered(0.5f - 0.55f * (u + 0.6f * v), x, y, {0, 8, 7, 15}, 2.0f));
       }
   }
-  // The rocks' sides first, with a dark line round all of them, then their
-  // tops, so that no neighbour covers a pad.
-  std::vector<Mask> tops;
-  Mask rocks;
-  for (int k = 0; k < 5; ++k) {
-    tops.push_back(siteTop(easel, kLandingSites[static_cast<std::size_t>(k)]));
-    const Mask sides = paintSiteSides(easel, tops.back(), [&](int x) { return floorRow[static_cast<std::size_t>(x)]; },
-                                      0, 12, 60 + static_cast<std::uint32_t>(k), {1, 8, 7, 15});
-    for (std::size_t i = 0; i < kPagePixels; ++i) rocks.bits[i] |= sides.bits[i] | tops.back().bits[i];
-  }
+  // Each rock painted again over what came after it, its dark outline, then
+  // the tops, so that no neighbour covers a pad.
+  for (int k = 0; k < 5; ++k)
+    paintRockBody(easel, tops[static_cast<std::size_t>(k)], floorAt, 0, 12, 60 + static_cast<std::uint32_t>(k),
+                  {0, 8, 7, 15}, kSun);
   outlineShape(easel, rocks, 0);
-  for (int k = 0; k < 5; ++k) paintSiteTop(easel, tops[static_cast<std::size_t>(k)], 60 + static_cast<std::uint32_t>(k), {1, 8, 7, 15});
+  for (int k = 0; k < 5; ++k)
+    paintRockTop(easel, tops[static_cast<std::size_t>(k)], kLandingSites[static_cast<std::size_t>(k)],
+                 60 + static_cast<std::uint32_t>(k), {8, 7, 15});
   paintPanel(easel, art, Patch::Landing, false);
 }
 
-// The underground landing scene: the cave below the right orbit scene's pit,
-// its rock in layers with veins of crystal, lit where the floor faces up, and
-// the five landing sites as ledges, slabs and a pillar of rock.
+// The underground landing scene: the cave below the right orbit scene's pit.
+// Its rock is a bumpy mass in layers, rounded off where it meets the cave,
+// lit from the pit above so that floors and ledges that face up are bright
+// and overhangs dark, and darker the further it lies from the light; veins of
+// crystal glint in it, and the five landing sites are ledges, slabs and a
+// pillar of rock.
 void underground(Easel& easel, const GridSet& art) {
   easel.use(kUndergroundScene);
   easel.p().clearPage();
   Dice dice(6);
   const Mask rock = terrainMask(easel, kUndergroundTerrain);
   const auto depth = depthInto(rock, 60);
+  // The rock as stones, flatter and larger along the layers, each a rounded
+  // lump with a crack round it; the mass rounded off where it meets the cave.
+  const auto stones = [](float fx, float fy, std::uint32_t seed) {
+    const float bend = std::sin(fx / 37.0f) * 5.0f + smoothNoise(fx, fy, 29, seed + 2) * 8.0f;
+    const float lump = std::min(stoneHeight(fx, fy + bend, 15, 8, seed), 3.5f);
+    return 2.2f * std::sqrt(lump) + (smoothNoise(fx, fy, 3, seed + 1) - 0.5f) * 1.2f;
+  };
+  Relief relief;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
       if (!rock.at(x, y)) continue;
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      const float d = static_cast<float>(depthAt(depth, x, y));
+      relief.set(x, y, 14.0f * (1.0f - std::exp(-d / 5.0f)) + stones(fx, fy, 61));
+    }
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (!rock.at(x, y)) continue;
       const int d = depthAt(depth, x, y);
-      // Layers of rock, bent a little, in bands of grey and brown with crisp
-      // edges; the floors that face up catch the light of the craft.
-      const float bend = std::sin(fx / 37.0f) * 6.0f + smoothNoise(fx, fy, 23, 63) * 10.0f;
-      const float strata = smoothNoise(fx * 0.22f, fy + bend, 5, 61);
-      float l = 0.17f + (strata - 0.5f) * 0.8f - 0.1f * smooth(static_cast<float>(d) / 30.0f);
-      l = std::min(l + (smoothNoise(fx, fy, 3, 62) - 0.5f) * 0.14f, 0.42f);
+      // The light fades with the distance from the pit and into the rock.
+      const float fromPit = static_cast<float>(y) / 200.0f;
+      float l = (0.02f + 0.72f * relief.facing(x, y, kPitLight)) * (1.0f - 0.3f * fromPit);
+      l -= 0.18f * smooth(static_cast<float>(d) / 40.0f);
       const bool floorFacesUp = d <= 2 && !rock.at(x, y - d);
-      if (floorFacesUp) l = d == 1 ? 1.0f : 0.7f;
-      else if (d == 1) l = std::max(l, 0.4f);
-      easel.plot(x, y, dithered(l, x, y, {8, 6, 7, 15}, 3.5f));
+      if (floorFacesUp) l = std::max(l, d == 1 ? 0.95f : 0.75f);
+      else if (d == 1) l = std::max(l, 0.3f);
+      easel.plot(x, y, dithered(l, x, y, {8, 6, 7, 15}, 2.0f));
+    }
+  // Further back, a second wall of dim stones follows the rock in front,
+  // parted from it by a band of black, never in the open air above a pad.
+  Mask open;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) open.set(x, y, !rock.at(x, y));
+  const auto away = depthInto(open, 40);
+  Mask keepClear;
+  for (int k = 5; k < 10; ++k) {
+    const LandingSite& site = kLandingSites[static_cast<std::size_t>(k)];
+    for (int y = site.y - 18; y <= site.y + 2; ++y)
+      for (int x = site.left - 14; x <= site.right + 14; ++x) keepClear.set(x, y);
+  }
+  Relief back;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      back.set(x, y, stones(static_cast<float>(x), static_cast<float>(y), 66));
+  for (int y = 0; y <= panel::kViewBottom; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int a = depthAt(away, x, y);
+      if (rock.at(x, y) || keepClear.at(x, y) || a < 5) continue;
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      const float reach = 9.0f + 22.0f * fractalNoise(fx, fy, 40, 2, 67) + 10.0f * fy / 200.0f;
+      if (static_cast<float>(a) > reach) continue;
+      const float l = (0.12f + 0.8f * back.facing(x, y, kPitLight)) * (1.0f - 0.4f * fy / 200.0f);
+      easel.plot(x, y, dithered(l, x, y, {0, 8}, 1.5f));
     }
   // Veins of crystal deep in the rock.
   for (int i = 0; i < 60; ++i) {
@@ -363,9 +480,9 @@ void underground(Easel& easel, const GridSet& art) {
     // Site 9 stands on a pillar in the middle of the cave; the others lie on
     // the floor or on the ledge.
     const bool pillar = k == 8;
-    paintSiteSides(easel, top, [&](int x) { return floorUnder(x, site.y); }, pillar ? 5 : 0, pillar ? 0 : 3,
-                   70 + static_cast<std::uint32_t>(k), {1, 8, 6, 7, 15});
-    paintSiteTop(easel, top, 70 + static_cast<std::uint32_t>(k), {1, 8, 6, 7, 15});
+    paintRockBody(easel, top, [&](int x) { return floorUnder(x, site.y); }, pillar ? 5 : 0, pillar ? 0 : 3,
+                  70 + static_cast<std::uint32_t>(k), {0, 6, 7, 15}, kPitLight);
+    paintRockTop(easel, top, site, 70 + static_cast<std::uint32_t>(k), {6, 7, 15});
   }
   paintPanel(easel, art, Patch::Landing, false);
 }

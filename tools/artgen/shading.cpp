@@ -108,6 +108,62 @@ float smoothNoise(float x, float y, float scale, std::uint32_t seed) {
   return (a + (b - a) * sx) + ((c + (d - c) * sx) - (a + (b - a) * sx)) * sy;
 }
 
+float fractalNoise(float x, float y, float scale, int octaves, std::uint32_t seed) {
+  float sum = 0, weight = 1, total = 0;
+  for (int o = 0; o < octaves; ++o) {
+    sum += weight * smoothNoise(x, y, scale, seed + static_cast<std::uint32_t>(o) * 101u);
+    total += weight;
+    weight *= 0.5f;
+    scale *= 0.5f;
+  }
+  return sum / total;
+}
+
+float stoneHeight(float x, float y, float w, float h, std::uint32_t seed) {
+  // Each cell of a w x h grid holds one point, jittered within it; the
+  // border lies halfway between the nearest and the second nearest point.
+  const float gx = x / w, gy = y / h;
+  const int ix = static_cast<int>(std::floor(gx)), iy = static_cast<int>(std::floor(gy));
+  float first = 1e9f, second = 1e9f;
+  for (int j = iy - 1; j <= iy + 1; ++j)
+    for (int i = ix - 1; i <= ix + 1; ++i) {
+      const float px = (static_cast<float>(i) + 0.15f + 0.7f * lattice(i, j, seed)) * w;
+      const float py = (static_cast<float>(j) + 0.15f + 0.7f * lattice(i, j, seed + 1)) * h;
+      const float d = std::hypot(px - x, py - y);
+      if (d < first) {
+        second = first;
+        first = d;
+      } else if (d < second) {
+        second = d;
+      }
+    }
+  return 0.5f * (second - first);
+}
+
+float Relief::facing(int x, int y, Light light) const {
+  const float dx = (at(x + 1, y) - at(x - 1, y)) * 0.5f, dy = (at(x, y + 1) - at(x, y - 1)) * 0.5f;
+  const float nx = -dx, ny = -dy, nz = 1.0f;
+  const float n = std::sqrt(nx * nx + ny * ny + nz * nz);
+  const float l = std::sqrt(light.x * light.x + light.y * light.y + light.z * light.z);
+  return std::max(0.0f, (nx * light.x + ny * light.y + nz * light.z) / (n * l));
+}
+
+bool Relief::inShadow(int x, int y, Light light, int reach) const {
+  // Step one pixel at a time along the light's direction across the page;
+  // the ray climbs by the light's height over its run.
+  const float run = std::sqrt(light.x * light.x + light.y * light.y);
+  if (run == 0) return false;
+  const float sx = light.x / run, sy = light.y / run, climb = light.z / run;
+  const float h = at(x, y);
+  for (int t = 1; t <= reach; ++t) {
+    const int px = static_cast<int>(std::lround(static_cast<float>(x) + sx * static_cast<float>(t)));
+    const int py = static_cast<int>(std::lround(static_cast<float>(y) + sy * static_cast<float>(t)));
+    if (px < 0 || py < 0 || px >= kScreenWidth || py >= kScreenHeight) return false;
+    if (at(px, py) > h + climb * static_cast<float>(t)) return true;
+  }
+  return false;
+}
+
 int dithered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness) {
   const int steps = static_cast<int>(ramp.size()) - 1;
   const float level = std::clamp(lightness, 0.0f, 1.0f) * static_cast<float>(steps);

@@ -3,6 +3,7 @@
 // palette colours, and star fields.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>
@@ -48,6 +49,43 @@ inline int depthAt(const std::vector<int>& depth, int x, int y) {
 
 // Smooth noise in [0, 1] with features about `scale` pixels apart.
 float smoothNoise(float x, float y, float scale, std::uint32_t seed);
+
+// Smooth noise summed over `octaves` halvings of the scale, each at half the
+// weight of the one before; in [0, 1].
+float fractalNoise(float x, float y, float scale, int octaves, std::uint32_t seed);
+
+// Stones: the page parted into irregular cells about `w` by `h` pixels; the
+// distance in pixels from (x, y) to its cell's border (0 on the cracks
+// between stones, higher inside them).
+float stoneHeight(float x, float y, float w, float h, std::uint32_t seed);
+
+// A height field over the page (heights in pixels, towards the viewer) and
+// the light that falls on it from one direction: the direction points to the
+// light, x to the right, y down the page, z out of it.
+struct Light {
+  float x, y, z;
+};
+class Relief {
+ public:
+  Relief() : height_(kPagePixels, 0.0f) {}
+  float at(int x, int y) const {
+    x = std::clamp(x, 0, kScreenWidth - 1);
+    y = std::clamp(y, 0, kScreenHeight - 1);
+    return height_[static_cast<std::size_t>(y * kScreenWidth + x)];
+  }
+  void set(int x, int y, float h) {
+    if (x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight)
+      height_[static_cast<std::size_t>(y * kScreenWidth + x)] = h;
+  }
+  // How squarely the surface at (x, y) faces the light: 0 turned away, 1 full on.
+  float facing(int x, int y, Light light) const;
+  // Whether the surface between (x, y) and the light rises above the ray
+  // towards it within `reach` pixels: a cast shadow.
+  bool inShadow(int x, int y, Light light, int reach) const;
+
+ private:
+  std::vector<float> height_;
+};
 
 // The colour of a ramp (darkest first) that the lightness (0 to 1) gives at
 // (x, y) with 4 x 4 ordered dithering; with sharpness above 1 the dither

@@ -151,18 +151,32 @@ void paintMoon(Easel& easel, int cx, int cy, int radius) {
 // Words in the panel's small capitals, twice as large, centred between x1
 // and x2 with their top at y.
 void paintTagline(Easel& easel, const GridSet& art, const char* text, int x1, int x2, int y) {
-  const int advance = 8;
-  const int width = static_cast<int>(std::string(text).size()) * advance - 2;
+  // The small letters doubled, two columns apart; a blank as wide as a letter of 3.
+  constexpr int kGap = 2, kBlank = 8;
+  std::vector<Grid> letters;
+  int width = -kGap;
+  for (const char* c = text; *c; ++c) {
+    if (*c == ' ') {
+      letters.emplace_back();
+      width += kBlank;
+      continue;
+    }
+    letters.push_back(doubled(gridNamed(art, std::string("font ") + *c)));
+    width += letters.back().w + kGap;
+  }
   int x = x1 + (x2 - x1 + 1 - width) / 2;
-  for (const char* c = text; *c; ++c, x += advance) {
-    if (*c == ' ') continue;
-    const Grid g = doubled(gridNamed(art, std::string("font ") + *c));
+  for (const Grid& g : letters) {
+    if (g.w == 0) {
+      x += kBlank;
+      continue;
+    }
     for (int j = 0; j < g.h; ++j)
       for (int i = 0; i < g.w; ++i)
         if (g.shape(i, j)) {
           easel.plot(x + i + 1, y + j + 1, 1);
           easel.plot(x + i, y + j, j < 5 ? 11 : 3);
         }
+    x += g.w + kGap;
   }
 }
 

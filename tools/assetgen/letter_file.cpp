@@ -186,7 +186,7 @@ GlyphPixel glyphEnd(int index) { return isAccentMark(index) ? GlyphPixel{0, 0} :
 
 bool insideCell(int index, GlyphPixel p) {
   if (p.x < 0 || p.x > 5) return false;
-  return isAccentMark(index) ? (p.y >= -9 && p.y <= -6) : (p.y >= -5 && p.y <= 1);
+  return isAccentMark(index) ? (p.y >= kMarkTopRow && p.y <= kMarkBottomRow) : (p.y >= kInkTopRow && p.y <= kInkBottomRow);
 }
 
 std::vector<GlyphSource> parseGlyphSource(std::string_view text) {

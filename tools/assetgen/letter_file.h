@@ -39,8 +39,15 @@ inline constexpr int kLetterGlyphs = 66;
 bool isAccentMark(int index);
 GlyphPixel glyphEnd(int index);
 
-// The cell a glyph's ink must stay in: columns 0 to 5 and rows -5 to 1 for a
-// character, rows -9 to -6 (above a capital) for an accent mark.
+// The rows of a glyph's ink. A character inks the pen row and the 4 rows above
+// it, and the row below for what hangs under the line (the cedilla, the
+// comma): lines 6 rows apart keep an empty row between them. An accent mark
+// sits in the two rows right above a capital.
+inline constexpr int kInkTopRow = -4, kInkBottomRow = 1;
+inline constexpr int kMarkTopRow = -6, kMarkBottomRow = -5;
+
+// The cell a glyph's ink must stay in: columns 0 to 5 and rows kInkTopRow to
+// kInkBottomRow for a character, kMarkTopRow to kMarkBottomRow for a mark.
 bool insideCell(int index, GlyphPixel pixel);
 
 // Reads the source text: blocks "glyph INDEX NAME" followed by rows

@@ -37,8 +37,8 @@ constexpr std::uint32_t kStartColour = 0xff4040;
 constexpr std::uint32_t kEndColour = 0x40ff40;
 constexpr std::uint32_t kFaultColour = 0xff2020;
 
-// A tile shows the glyph's surroundings: columns -1 to 7, rows -9 to 2.
-constexpr int kTileLeft = -1, kTileRight = 7, kTileTop = -9, kTileBottom = 2;
+// A tile shows the glyph's surroundings: columns -1 to 7, rows -7 to 2.
+constexpr int kTileLeft = -1, kTileRight = 7, kTileTop = -7, kTileBottom = 2;
 constexpr int kZoom = 7;  // page pixels in a tile: 6 x 6 blocks with a 1-pixel gap
 constexpr int kTileColumns = 11;
 constexpr int kLabelHeight = 18;
@@ -137,7 +137,7 @@ std::optional<std::string> drawTile(Krav& k, Canvas& sheet, int index, int left,
       const int gx = gridLeft + (x - kTileLeft) * kZoom, gy = gridTop + (y - kTileTop) * kZoom;
       std::uint32_t c = kTileBackground;
       if (x >= 0 && x <= 5 && y >= -5 && y <= 1) c = kCellColour;
-      if (x >= 0 && x <= 5 && y >= -9 && y <= -6) c = kMarkZoneColour;
+      if (x >= 0 && x <= 5 && y >= -6 && y <= -5) c = kMarkZoneColour;
       const int v = pixelAt(p, kPenX + x, kPenY + y);
       if (v != 0) c = kPalette[static_cast<std::size_t>(v)];
       sheet.fill(gx, gy, kZoom - 1, kZoom - 1, c);
@@ -215,6 +215,8 @@ int commandGlyphs(const Args& args) {
       cp850("ÁÀÃÂ ÉÈÊ ÍÌÎ ÓÒÕÔ ÚÙÛ Ç"),
       cp850("!\"#$%&'()*+,-./:;<=>?@ `a"),
       cp850("parabéns, você é astronauta"),
+      cp850("SIMULADOR DE POUSO LUNAR"),
+      cp850("MI HM MN NW VW UV 0O 8B 5S 2Z 1I 6G"),
   };
 
   const int tileRows = (static_cast<int>(kGlyphCount) + kTileColumns - 1) / kTileColumns;
