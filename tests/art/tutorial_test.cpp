@@ -76,7 +76,7 @@ TEST(ShippedTutorial, ScriptReadsThroughToItsEndMarkWithEveryCaptionInsideThePan
     const std::string keyword = w.p.readString();
     if (keyword == "final") break;
     ASSERT_LT(pages.size(), 30u) << "no end mark";
-    Page page{keyword, {}};
+    Page page{keyword, {}, {}};
     EXPECT_GE(count, 1) << "page " << pages.size() + 1;
     std::vector<Box> taken;
     const auto it = pictures().find(keyword);

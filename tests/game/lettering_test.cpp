@@ -227,7 +227,9 @@ TEST(LetterFile, LettersAndDigitsStayApart) {
   };
   for (const auto& [a, sa] : shapes)
     for (const auto& [b, sb] : shapes)
-      if (a < b) EXPECT_GE(distance(a, b), 2u) << a << " and " << b;
+      if (a < b) {
+        EXPECT_GE(distance(a, b), 2u) << a << " and " << b;
+      }
   for (const char* pair : {"MH", "MN", "MW", "0O", "0D", "1I", "8B", "5S", "2Z", "6G", "CO", "OD", "UV"})
     EXPECT_GE(distance(pair[0], pair[1]), 3u) << pair;
 }

@@ -101,7 +101,9 @@ TEST(Records, TheShippedLinesStandApartOnTheScreen) {
     SCOPED_TRACE("line " + std::to_string(i));
     EXPECT_TRUE(inkOnRow(pen)) << "the line is drawn";
     EXPECT_TRUE(inkOnRow(pen - 4)) << "its capitals' top row";
-    if (i < 7) EXPECT_FALSE(inkOnRow(pen + 1)) << "the row between it and the next line is empty";
+    if (i < 7) {
+      EXPECT_FALSE(inkOnRow(pen + 1)) << "the row between it and the next line is empty";
+    }
   }
   EXPECT_FALSE(inkOnRow(65)) << "the header stands apart from the first line";
 }
