@@ -4,7 +4,7 @@
 #   ./play.sh          the game
 #   ./play.sh setup    the setup program
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")" && pwd)"
+ROOT="$(cd "$(dirname "$(readlink -f "$0")")" && pwd)"
 . "$ROOT/scripts/setup.sh"
 . "$ROOT/scripts/game_folder.sh"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"

@@ -2,7 +2,7 @@
 # Sets everything up and runs all tests: installs what is missing, builds,
 # and runs the whole suite with CTest.
 set -euo pipefail
-ROOT="$(cd "$(dirname "$0")" && pwd)"
+ROOT="$(cd "$(dirname "$(readlink -f "$0")")" && pwd)"
 . "$ROOT/scripts/setup.sh"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
 krav_install_missing

@@ -2,13 +2,23 @@
 // to its end or through the failure path.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include "game/krav.h"
 #include "game/startup/startup.h"
 #include "host/sdl/sdl_host.h"
+#include "platform/folder_lock.h"
 
 int main() {
   try {
+    // One copy per game folder: a second one leaves before it touches a file.
+    std::string busy;
+    const auto lock = krav::FolderLock::take(std::filesystem::current_path(), "KRAV", busy);
+    if (!lock) {
+      std::fprintf(stderr, "KRAV: %s\n", busy.c_str());
+      return 1;
+    }
     krav::SdlHost host("VORTANEL");
     krav::Platform platform(host);
     krav::Krav program(platform);

@@ -20,7 +20,7 @@ std::optional<FolderLock> FolderLock::take(const std::filesystem::path& folder, 
     const int why = errno;
     ::close(fd);
     if (why != EWOULDBLOCK) return FolderLock(-1);  // a file system without locks
-    error = std::string(program) + " is already running in this game folder (" + folder.string() + ")";
+    error = "another copy is already running in this game folder (" + folder.string() + ")";
     return std::nullopt;
   }
   return FolderLock(fd);

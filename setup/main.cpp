@@ -2,12 +2,22 @@
 // program run to its end or through the failure path.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <string>
 
 #include "host/sdl/sdl_host.h"
+#include "platform/folder_lock.h"
 #include "setup/krav_set.h"
 
 int main() {
   try {
+    // One copy per game folder: a second one leaves before it touches a file.
+    std::string busy;
+    const auto lock = krav::FolderLock::take(std::filesystem::current_path(), "KRAV-SET", busy);
+    if (!lock) {
+      std::fprintf(stderr, "KRAV-SET: %s\n", busy.c_str());
+      return 1;
+    }
     krav::SdlHost host("KRAV-SET");
     krav::Platform platform(host);
     krav::setup::KravSet program(platform);

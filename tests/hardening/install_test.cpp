@@ -161,5 +161,55 @@ TEST_F(Installed, TheLauncherStartsTheInstalledProgram) {
   EXPECT_TRUE(fs::exists(gameFolder() / "KRAV.REC"));
 }
 
+// The launchers' preparation of the game folder under the ways people start
+// them: two at once (each copy is its own temporary, renamed into place),
+// through a link of their own, with an XDG_DATA_HOME that is no absolute path
+// (ignored), and with a link of someone else's in a shipped file's place
+// (replaced, not written through).
+TEST_F(Installed, TheLaunchersPrepareTheFolderHoweverTheyAreStarted) {
+  const std::string quick = "--until 1";
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::error_code ignored;
+    fs::remove_all(gameFolder(), ignored);
+    const std::string one = "env -i HOME=\"" + home_.string() + "\" PATH=/usr/bin:/bin VORTANEL_HEADLESS=1 \"" +
+                            (prefix() / "bin/vortanel").string() + "\" " + quick + " >/dev/null 2>&1";
+    EXPECT_EQ(shell("(" + one + ") & (" + one + ") & wait %1 && wait %2"), 0);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(gameFolder())) ++entries;
+    EXPECT_EQ(entries, 10) << "the ten data files and no temporary";
+  }
+
+  fs::create_directories(home_ / "bin");
+  fs::create_symlink(prefix() / "bin/vortanel", home_ / "bin/vortanel");
+  EXPECT_EQ(shell("cd / && env -i HOME=\"" + home_.string() + "\" PATH=/usr/bin:/bin VORTANEL_HEADLESS=1 \"" +
+                  (home_ / "bin/vortanel").string() + "\" " + quick + " >\"" + (home_ / "run.log").string() + "\" 2>&1"),
+            0)
+      << runLog();
+
+  const fs::path elsewhere = scratch(".elsewhere");
+  writeFile(elsewhere, "somebody's file");
+  fs::remove(gameFolder() / "krav.hlp");
+  fs::create_symlink(elsewhere, gameFolder() / "krav.hlp");
+  ASSERT_EQ(launch("vortanel", quick, "XDG_DATA_HOME=relative/data"), 0) << runLog();
+  EXPECT_FALSE(fs::exists(home_ / "relative")) << "a relative XDG_DATA_HOME is ignored";
+  EXPECT_EQ(readFile(elsewhere), "somebody's file");
+  EXPECT_FALSE(fs::is_symlink(gameFolder() / "krav.hlp"));
+  EXPECT_EQ(readFile(gameFolder() / "krav.hlp"), readFile(prefix() / "share/vortanel/krav.hlp"));
+  fs::remove(elsewhere);
+}
+
+// The player's own link in place of the records (to keep them in a synced
+// folder) is the player's records, even while it leads nowhere: the
+// launcher never puts the shipped table there.
+TEST_F(Installed, APlayersLinkedRecordsAreLeftAsTheyAre) {
+  fs::create_directories(gameFolder());
+  const fs::path synced = scratch(".synced");
+  fs::create_symlink(synced / "KRAV.REC", gameFolder() / "KRAV.REC");
+  ASSERT_EQ(launch("vortanel", "--until 1"), 1) << "the records cannot be read: " << runLog();
+  EXPECT_TRUE(fs::is_symlink(gameFolder() / "KRAV.REC"));
+  EXPECT_FALSE(fs::exists(synced));
+}
+
 }  // namespace
 }  // namespace krav

@@ -1,5 +1,5 @@
 // The programs as processes, where the machine is not as they expect: no
-// display to open a window on.
+// display to open a window on, another copy running in the same folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,6 +44,34 @@ TEST(NoDisplay, EachProgramSaysSoInOneLineAndEnds) {
     EXPECT_NE(lines[0].find("VORTANEL_HEADLESS=1"), std::string::npos);
   }
   EXPECT_EQ(test::readFile(dir / "CLOCK.DLL"), test::readFile(fs::path(KRAV_SOURCE_DIR) / "data" / "CLOCK.DLL"));
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+// Two copies of the game in one folder would each rewrite KRAV.REC from
+// their own table: the second is refused in one line before it touches a
+// file, while the setup program may run beside the game.
+TEST(OneCopyPerFolder, ASecondGameIsRefusedAndTheSetupProgramRunsBeside) {
+  const fs::path dir = test::freshFolder();
+  for (const fs::path& data : fs::directory_iterator(fs::path(KRAV_SOURCE_DIR) / "data"))
+    fs::copy_file(data, dir / data.filename());
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  const auto program = [](const char* name) { return test::shellQuoted((fs::path(KRAV_BUILD_DIR) / name).string()); };
+  const std::string inDir = "cd " + test::shellQuoted(dir.string()) +
+                            " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
+  // The first game runs for four seconds; the others start once it holds its lock.
+  const std::string script =
+      inDir + "timeout 4 " + program("KRAV") + " 2>/dev/null & first=$!; " +
+      "while [ ! -e .KRAV.lock ]; do sleep 0.05; done; sleep 0.5; " +
+      "(" + inDir + program("KRAV") + " 2>" + test::shellQuoted((out / "second.err").string()) + "); echo \"second $?\"; " +
+      "(" + inDir + "timeout 1 " + program("KRAV-SET") + " 2>/dev/null); echo \"setup $?\"; " +
+      "wait $first; echo \"first $?\"";
+  const test::ToolRun run = test::runProgram("sh", {"-c", script}, out);
+  EXPECT_EQ(run.out, "second 1\nsetup 124\nfirst 124\n") << run.err;
+  EXPECT_EQ(test::readFile(out / "second.err"),
+            "KRAV: another copy is already running in this game folder (" + dir.string() + ")\n");
+  EXPECT_EQ(test::readFile(dir / "KRAV.REC"), test::readFile(fs::path(KRAV_SOURCE_DIR) / "data" / "KRAV.REC"));
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }

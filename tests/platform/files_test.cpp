@@ -278,7 +278,7 @@ TEST(FolderLock, OneCopyOfEachProgramPerFolder) {
   ASSERT_EQ(::read(ready[0], &said, 1), 1);
   EXPECT_EQ(said, 'y');
   EXPECT_FALSE(FolderLock::take(w.dir, "KRAV", error).has_value());
-  EXPECT_EQ(error, "KRAV is already running in this game folder (" + w.dir.string() + ")");
+  EXPECT_EQ(error, "another copy is already running in this game folder (" + w.dir.string() + ")");
   EXPECT_TRUE(FolderLock::take(w.dir, "KRAV-SET", error).has_value()) << "the setup program beside the game";
   ::kill(first, SIGKILL);
   ::waitpid(first, nullptr, 0);
