@@ -2,6 +2,7 @@
 // display to open a window on, another copy running in the same folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -72,6 +73,38 @@ TEST(OneCopyPerFolder, ASecondGameIsRefusedAndTheSetupProgramRunsBeside) {
   EXPECT_EQ(test::readFile(out / "second.err"),
             "KRAV: another copy is already running in this game folder (" + dir.string() + ")\n");
   EXPECT_EQ(test::readFile(dir / "KRAV.REC"), test::readFile(fs::path(KRAV_SOURCE_DIR) / "data" / "KRAV.REC"));
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+
+// SIGTERM and SIGINT end either program at once, as closing the window does,
+// with status 0 and the folder's files whole.
+TEST(Signals, EndEitherProgramAtOnce) {
+  const fs::path dir = test::freshFolder();
+  for (const fs::path& data : fs::directory_iterator(fs::path(KRAV_SOURCE_DIR) / "data"))
+    fs::copy_file(data, dir / data.filename());
+  const fs::path out = dir / "out";
+  fs::create_directories(out);
+  for (const char* program : {"KRAV", "KRAV-SET"}) {
+    for (const char* signal : {"TERM", "INT"}) {
+      SCOPED_TRACE(std::string(program) + " SIG" + signal);
+      // The time from the signal to the end, in milliseconds, and the status.
+      const std::string script = "cd " + test::shellQuoted(dir.string()) +
+                                 " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " +
+                                 // A shell starts a background job with SIGINT ignored; a
+                                 // terminal's Ctrl+C reaches a program with it at its default.
+                                 "env --default-signal=INT " +
+                                 test::shellQuoted((fs::path(KRAV_BUILD_DIR) / program).string()) +
+                                 " 2>/dev/null & p=$!; sleep 1.5; t=$(date +%s%N); kill -" + signal +
+                                 " $p; wait $p; s=$?; echo $(( ($(date +%s%N) - t) / 1000000 )) $s";
+      const test::ToolRun run = test::runProgram("sh", {"-c", script}, out);
+      int millis = -1, status = -1;
+      ASSERT_EQ(std::sscanf(run.out.c_str(), "%d %d", &millis, &status), 2) << run.out << run.err;
+      EXPECT_EQ(status, 0);
+      EXPECT_LT(millis, 500);
+    }
+  }
+  EXPECT_EQ(test::readFile(dir / "CLOCK.DLL"), test::readFile(fs::path(KRAV_SOURCE_DIR) / "data" / "CLOCK.DLL"));
   std::error_code ignored;
   fs::remove_all(dir, ignored);
 }
