@@ -9,7 +9,7 @@ set(KRAV_INSTALL_DATA ${CMAKE_INSTALL_DATADIR}/vortanel)
 
 # The icon, made at build time from data/KRAV.txt.
 add_executable(icongen ${CMAKE_SOURCE_DIR}/install/icongen.cpp)
-target_link_libraries(icongen PRIVATE krav_image PNG::PNG)
+target_link_libraries(icongen PRIVATE krav_image)
 set(KRAV_ICON ${CMAKE_BINARY_DIR}/install/vortanel.png)
 add_custom_command(
   OUTPUT ${KRAV_ICON}

@@ -17,13 +17,18 @@ const std::array<std::uint32_t, 16> kPalette = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+std::array<std::uint32_t, 16> shownPalette(int backgroundColour) {
+  std::array<std::uint32_t, 16> shown = kPalette;
+  shown[0] = kPalette[static_cast<std::size_t>(backgroundColour & 15)];
+  return shown;
+}
+
 void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, ScreenRect part) {
   const int x0 = std::clamp(part.x, 0, kScreenWidth), x1 = std::clamp(part.x + std::max(part.w, 0), x0, kScreenWidth);
   const int y0 = std::clamp(part.y, 0, kScreenHeight), y1 = std::clamp(part.y + std::max(part.h, 0), y0, kScreenHeight);
   // Two pixels at a time: the colours of every pair of colour numbers.
-  std::array<std::uint32_t, 16> shown{};
-  for (std::size_t i = 0; i < shown.size(); ++i)
-    shown[i] = 0xFF000000u | kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColour & 15) : i];
+  std::array<std::uint32_t, 16> shown = shownPalette(frame.backgroundColour);
+  for (std::uint32_t& colour : shown) colour |= 0xFF000000u;
   std::array<std::uint64_t, 256> pairs{};
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const std::uint64_t left = shown[i & 15], right = shown[i >> 4];

@@ -33,6 +33,10 @@ using Page = std::array<std::uint8_t, kPagePixels>;
 // The standard IBM PC palette, 0xRRGGBB.
 extern const std::array<std::uint32_t, 16> kPalette;
 
+// The palette as page 0 is seen, 0xRRGGBB: colour number 0 in the screen
+// background colour (its low four bits), every other number as it is.
+std::array<std::uint32_t, 16> shownPalette(int backgroundColour);
+
 // A part of the screen, in pixels; the whole screen unless given.
 struct ScreenRect {
   int x = 0, y = 0, w = kScreenWidth, h = kScreenHeight;

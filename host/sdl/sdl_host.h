@@ -8,9 +8,10 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "host/sdl/sharp_scaler.h"
+#include "host/sdl/view_math.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/synth.h"
@@ -34,71 +35,8 @@ struct SdlHostOptions {
   static SdlHostOptions fromEnvironment();
 };
 
-// A rectangle in window pixels.
-struct ViewRect {
-  int x = 0, y = 0, w = 0, h = 0;
-  bool operator==(const ViewRect&) const = default;
-};
-
-// The largest 4:3 rectangle that fits in a window of the given size, centred;
-// the rest of the window is black bars.
-ViewRect computeViewport(int windowW, int windowH);
-
-// The window's scale when none is asked for: the largest multiple of 320 x 240
-// that fits in 85% of the usable desktop, at least 1.
-int chooseWindowScale(int usableW, int usableH);
-
-// The whole-number factor of the sharp (nearest-neighbour) upscale of the
-// 320 x 200 picture: the smallest that is at least the final size in both
-// directions, so that the one smooth step to the final size only shrinks;
-// limited to what the renderer's textures can hold.
-int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH);
-
-// The parts of page 0 that differ between two frames, in picture pixels: at
-// most `maxBands` bands of rows from top to bottom, each as wide as the
-// changes in its rows. Rows changed a few apart share a band, and once all
-// bands are taken the last one grows, so every changed pixel is always in a
-// band. Returns the number of bands, 0 when the frames are the same.
-int changedBands(const std::uint8_t* before, const std::uint8_t* after, ScreenRect* bands, int maxBands);
-
 // The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.
 std::string screenshotName(const LocalDateTime& t);
-
-// Writes a frame as a 320 x 200 palette PNG (colour number 0 in the frame's
-// background colour) whose pixel aspect is marked 5:6, the shape in which the
-// picture was seen. Returns false when the file cannot be written.
-bool writeFramePng(const std::string& path, const Frame& frame);
-
-// The window's two steps done on the CPU in one pass, for renderers that draw
-// in software: the 320 x 200 picture (0xAARRGGBB) as if enlarged k times with
-// hard edges and then brought to w x h with linear filtering. Each pixel mixes
-// at most two neighbouring columns and two neighbouring rows of the picture,
-// so edges stay sharp and all rows come out the same height.
-//
-// It keeps the widened rows between calls, so after a whole scale a later
-// call can refresh only what depends on a changed part of the picture.
-class SharpScaler {
- public:
-  void resize(int w, int h, int k);
-  void scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch);
-  // Refreshes every output pixel that depends on `part` of the picture and
-  // returns the output rectangle it wrote. The rest of `out` must hold this
-  // scaler's output of the picture as it was.
-  ViewRect scale(const std::uint32_t* picture, std::uint32_t* out, std::size_t pitch, ScreenRect part);
-
- private:
-  struct Tap {
-    int first, second, weight;  // weight of `second`, 0 to 256
-  };
-  static std::vector<Tap> taps(int from, int to, int k);
-  // The outputs [first, end) that sample any of the picture's [from, to).
-  static std::pair<int, int> reach(const std::vector<Tap>& taps, int from, int to);
-  int w_ = 0, h_ = 0, k_ = 0;
-  std::vector<Tap> columns_, rows_;
-  std::vector<int> nearest_;  // each column's first picture column
-  std::vector<int> blended_;  // the columns that mix two, left to right
-  std::vector<std::uint32_t> widened_;  // the picture's rows at width w
-};
 
 class SdlHost final : public Host {
  public:
@@ -147,6 +85,14 @@ class SdlHost final : public Host {
     bool repeat = false;
     Nanos since = 0;
   };
+
+  // The constructor's steps, in order; closeVideo undoes them.
+  void startVideo(const std::string& title);
+  void openWindow(const std::string& title);
+  void chooseRenderer();
+  bool takeRenderer(std::uint32_t flags, bool software);
+  void readRefreshRate();
+  void closeVideo();
 
   void handleEvent(const SDL_Event& event, HostSink& sink);
   void pumpEvents(HostSink& sink);

@@ -3,6 +3,8 @@
 // come out as the programs' key codes; the window keys must not; frames must
 // be shown with their 4:3 shape and colours; the screenshot must hold page 0.
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/sharp_scaler.h"
+#include "host/sdl/view_math.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -17,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "image/image.h"
 #include "platform/platform.h"
+#include "tests/support/child_process.h"
 #include "tests/support/world.h"
 
 namespace krav {
@@ -360,6 +364,22 @@ TEST_F(SdlHostTest, ScreenshotKeyWritesPageZeroAsAPaletteWithTheBackgroundColour
   deliver();
   EXPECT_TRUE(std::filesystem::exists(first));
   EXPECT_TRUE(std::filesystem::exists(host_->lastScreenshot()));
+}
+
+// Both go through the image library's one palette writer, and a PNG holds
+// no time, so the two files are the same byte for byte.
+TEST_F(SdlHostTest, TheScreenshotKeyAndAScriptedShotWriteTheSameFile) {
+  for (const int background : {0, 1, 14}) {
+    sink_.background = background;
+    for (SDL_Event e : {keyDown(SDLK_F12)}) SDL_PushEvent(&e);
+    deliver();
+    ASSERT_FALSE(host_->lastScreenshot().empty());
+    const std::string scripted = "scripted-" + std::to_string(background) + ".png";
+    image::writeShot(scripted, sink_.frame());  // what `kravtool run` writes for "shot NAME.png"
+    const std::string key = test::readFile(host_->lastScreenshot()), shot = test::readFile(scripted);
+    ASSERT_GT(key.size(), 100u);
+    EXPECT_EQ(key, shot) << "background " << background;
+  }
 }
 
 TEST_F(SdlHostTest, ClosingTheWindowEndsTheRun) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "image/image.h"
 #include "tests/support/child_process.h"
-#include "tools/kravtool/image_io.h"
 
 namespace {
 

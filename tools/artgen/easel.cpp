@@ -1,7 +1,7 @@
 // The generator's machine and its painting helpers.
 #include "tools/artgen/easel.h"
 
-#include "tools/kravtool/image_io.h"
+#include "image/image.h"
 
 namespace krav::art {
 

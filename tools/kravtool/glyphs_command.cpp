@@ -2,8 +2,6 @@
 // glyph is drawn enlarged in its cell with its index, the pen's start (red)
 // and end (green) marked; below, sample lines of the game's texts drawn with
 // the game's own lettering at 1x and 4x.
-#include <png.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "game/krav.h"
 #include "game/lettering/lettering.h"
 #include "host/headless/headless_host.h"
+#include "image/image.h"
 #include "platform/cp850.h"
 #include "platform/font.h"
 #include "platform/platform.h"
@@ -75,33 +74,7 @@ class Canvas {
       x += 8 * scale;
     }
   }
-  bool writePng(const std::filesystem::path& path) const {
-    std::FILE* f = std::fopen(path.string().c_str(), "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    bool ok = png && info;
-    if (ok && setjmp(png_jmpbuf(png))) ok = false;
-    if (ok) {
-      png_init_io(png, f);
-      png_set_IHDR(png, info, static_cast<png_uint_32>(w_), static_cast<png_uint_32>(h_), 8, PNG_COLOR_TYPE_RGB,
-                   PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-      png_write_info(png, info);
-      std::vector<png_byte> row(static_cast<std::size_t>(w_) * 3);
-      for (int y = 0; y < h_; ++y) {
-        for (int x = 0; x < w_; ++x) {
-          const std::uint32_t c = rgb_[static_cast<std::size_t>(y * w_ + x)];
-          row[static_cast<std::size_t>(x) * 3 + 0] = static_cast<png_byte>(c >> 16);
-          row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(c >> 8);
-          row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(c);
-        }
-        png_write_row(png, row.data());
-      }
-      png_write_end(png, nullptr);
-    }
-    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-    return std::fclose(f) == 0 && ok;
-  }
+  void writePng(const std::filesystem::path& path) const { image::writeRgbPng(path, {w_, h_, rgb_, false}); }
 
  private:
   int w_, h_;
@@ -262,7 +235,9 @@ int commandGlyphs(const Args& args) {
   int y = drawSamples(k, sheet, samples, 1, samplesAt, fault);
   drawSamples(k, sheet, samples, 4, y, fault);
 
-  if (!sheet.writePng(png)) {
+  try {
+    sheet.writePng(png);
+  } catch (const image::ImageError&) {
     std::fprintf(stderr, "cannot write %s\n", png.c_str());
     return kExitFailure;
   }

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "image/image.h"
 #include "platform/platform.h"
 #include "platform/types.h"
 #include "tools/kravtool/commands.h"
-#include "tools/kravtool/image_io.h"
 
 namespace krav::tool {
 namespace {
@@ -46,7 +46,7 @@ std::optional<int> parseZoom(std::string_view text) {
 bool writeOutputs(const Page& page, const std::string& dump, const std::string& png, int zoom) {
   try {
     if (!dump.empty()) image::writePictureFile(dump, page);
-    if (!png.empty()) image::writePng(png, page, {.zoom = zoom});
+    if (!png.empty()) image::writePagePng(png, page, {.zoom = zoom});
     return true;
   } catch (const image::ImageError& e) {
     failure(e.what());

@@ -20,12 +20,12 @@
 #include "game/startup/startup.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
+#include "image/image.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 #include "setup/krav_set.h"
 #include "setup/program_end.h"
 #include "tools/kravtool/commands.h"
-#include "tools/kravtool/image_io.h"
 
 namespace krav::tool {
 namespace {
@@ -244,14 +244,8 @@ struct OutFile {
 };
 
 void writeShot(const fs::path& path, const Frame& frame) {
-  Page page;
-  std::copy_n(frame.pixels, kPagePixels, page.begin());
-  const std::string ext = path.extension().string();
   try {
-    if (ext == ".txt" || ext == ".TXT")
-      image::writePictureFile(path, page);
-    else
-      image::writePng(path, page, image::PngLook{1, frame.backgroundColour});
+    image::writeShot(path, frame);
   } catch (const image::ImageError& e) {
     throw RunError(e.what());
   }

@@ -1,0 +1,43 @@
+// The SDL host's picture arithmetic, free of SDL: where the 4:3 picture sits
+// in a window, the window's first size, the factor of the sharp upscale and
+// the parts of page 0 that changed between two frames.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace krav {
+
+// The 320 x 200 picture is seen as 320 x 240: its pixels are 1.2 times as
+// tall as wide.
+inline constexpr int kShownHeight = 240;
+
+// A rectangle in window pixels.
+struct ViewRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const ViewRect&) const = default;
+};
+
+// The largest 4:3 rectangle that fits in a window of the given size, centred;
+// the rest of the window is black bars.
+ViewRect computeViewport(int windowW, int windowH);
+
+// The window's scale when none is asked for: the largest multiple of 320 x 240
+// that fits in 85% of the usable desktop, at least 1.
+int chooseWindowScale(int usableW, int usableH);
+
+// The whole-number factor of the sharp (nearest-neighbour) upscale of the
+// 320 x 200 picture: the smallest that is at least the final size in both
+// directions, so that the one smooth step to the final size only shrinks;
+// limited to what the renderer's textures can hold.
+int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH);
+
+// The parts of page 0 that differ between two frames, in picture pixels: at
+// most `maxBands` bands of rows from top to bottom, each as wide as the
+// changes in its rows. Rows changed a few apart share a band, and once all
+// bands are taken the last one grows, so every changed pixel is always in a
+// band. Returns the number of bands, 0 when the frames are the same.
+int changedBands(const std::uint8_t* before, const std::uint8_t* after, ScreenRect* bands, int maxBands);
+
+}  // namespace krav
