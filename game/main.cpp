@@ -4,11 +4,12 @@
 
 #include "game/krav.h"
 #include "game/startup/startup.h"
+#include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    krav::SdlHost host("VORTANEL");
+    krav::SdlHost host("VORTANEL", krav::hostOptionsFromCommandLine(argc, argv, krav::Program::Game));
     krav::Platform platform(host);
     krav::Krav k(platform);
     return krav::runGameProgram(k, stderr);

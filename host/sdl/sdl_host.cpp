@@ -73,12 +73,14 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   }
   wakeEvent_ = SDL_RegisterEvents(1);
   SDL_StartTextInput();
+  controllers_.start();
   redraw();  // black until the first frame
 }
 
 SdlHost::~SdlHost() {
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
   if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  controllers_.stop();
   closeVideo();
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
@@ -427,6 +429,7 @@ void SdlHost::waitUntil(Nanos deadline, HostSink& sink) {
   Nanos until = deadline;
   if (pending_.active) until = std::min(until, pending_.since + kTextGrace);
   if (fallbackSounding_) until = std::min(until, fallbackEnd_);
+  until = std::min(until, repeat_.nextDue());
   if (until > t) {
     // Sleep in the event queue: any event, a key or a note taken by the audio
     // callback, ends the wait at once. Rounded up to whole milliseconds, so a
@@ -444,6 +447,7 @@ void SdlHost::pumpEvents(HostSink& sink) {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) handleEvent(event, sink);
   expirePendingText(sink);
+  repeat_.takeDue(now(), [&](const KeyCode& code) { sink.keyPressed(code); });
   if (needsRedraw_) redraw();
 }
 
@@ -462,6 +466,7 @@ void SdlHost::handleEvent(const SDL_Event& event, HostSink& sink) {
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED)
         needsRedraw_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) controllers_.releaseAll(repeat_);
       break;
     case SDL_RENDER_TARGETS_RESET:
       if (upscaled_ != nullptr) SDL_DestroyTexture(upscaled_);
@@ -475,6 +480,7 @@ void SdlHost::handleEvent(const SDL_Event& event, HostSink& sink) {
       needsRedraw_ = true;
       break;
     default:
+      controllers_.handleEvent(event, now(), repeat_);
       break;
   }
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/key_repeat.h"
+#include "host/sdl/controllers.h"
 #include "host/sdl/sharp_scaler.h"
 #include "host/sdl/view_math.h"
 #include "platform/host.h"
@@ -148,6 +150,9 @@ class SdlHost final : public Host {
   long long localTimeOf_ = -1;
 
   PendingText pending_;
+  // The held key's presses: the game controllers' buttons and directions.
+  KeyRepeat repeat_;
+  Controllers controllers_;
   bool closed_ = false;
   std::string lastScreenshot_;
 
