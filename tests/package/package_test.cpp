@@ -120,6 +120,26 @@ TEST_F(Package, TheControlFieldsNameTheGameAndTheLibrariesItNeeds) {
     EXPECT_NE(depends.find(library), std::string::npos) << library << " in " << depends;
 }
 
+// Each screenshot that the AppStream file names is drawn beside the package,
+// for the home page: a 960 x 600 PNG.
+TEST_F(Package, TheScreenshotsOfTheAppStreamFileAreDrawn) {
+  const fs::path root = scratch_ / "root";
+  ASSERT_EQ(run("dpkg-deb -x " + shellQuoted(deb_.string()) + " " + shellQuoted(root.string())), 0) << out();
+  const std::string metainfo = readFile(root / "usr/share/metainfo/example.vortanel.vortanel.metainfo.xml");
+  int shots = 0;
+  for (std::size_t at = metainfo.find("<image>"); at != std::string::npos; at = metainfo.find("<image>", at + 1)) {
+    const std::size_t end = metainfo.find("</image>", at);
+    const std::string url = metainfo.substr(at + 7, end - at - 7);
+    const std::string name = url.substr(url.rfind('/') + 1);
+    EXPECT_EQ(url, "https://vortanel.example/screenshots/" + name);
+    const std::string png = readFile(fs::path(KRAV_PACKAGE_DIR) / "screenshots" / name);
+    ASSERT_GT(png.size(), 24u) << name;
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\xc0\0\0\x02\x58", 8)) << name << " is 960 x 600";
+    ++shots;
+  }
+  EXPECT_EQ(shots, 3);
+}
+
 // Lintian, Debian's package checker, offline: no error, and the warnings
 // are only the one that a games package with a developers' tool in
 // /usr/bin gets. Its whole report goes to the test's output.
