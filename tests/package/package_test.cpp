@@ -144,7 +144,7 @@ TEST_F(Package, TheScreenshotsOfTheAppStreamFileAreDrawn) {
 // are only the one that a games package with a developers' tool in
 // /usr/bin gets. Its whole report goes to the test's output.
 TEST_F(Package, LintianFindsNoErrorAndOnlyTheKnownWarning) {
-  const int status = run("lintian --no-tag-display-limit --display-level '>=pedantic' --display-experimental " +
+  const int status = run("lintian --tag-display-limit 0 --display-level '>=pedantic' --display-experimental " +
                          shellQuoted(deb_.string()));
   std::cout << "lintian " << deb_.filename().string() << ":\n" << out();
   EXPECT_NE(status, -1) << out();
