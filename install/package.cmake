@@ -13,6 +13,12 @@ if(KRAV_LAYOUT STREQUAL "debian")
     COMMENT "Compressing the package's changelog")
   add_custom_target(vortanel_changelog ALL DEPENDS ${KRAV_CHANGELOG})
   install(FILES ${CMAKE_SOURCE_DIR}/install/copyright ${KRAV_CHANGELOG} DESTINATION ${KRAV_DOC_DIR})
+  # The programs stripped as Debian strips them: symbols, and the compilers'
+  # notes in .comment, which no one reads.
+  foreach(program ${KRAV_INSTALL_PROGRAMS}/KRAV ${KRAV_INSTALL_PROGRAMS}/KRAV-SET ${KRAV_INSTALL_TOOL}/kravtool)
+    install(CODE "execute_process(COMMAND strip --remove-section=.comment --remove-section=.note --strip-unneeded
+                                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\" COMMAND_ERROR_IS_FATAL ANY)")
+  endforeach()
 endif()
 
 set(CPACK_GENERATOR DEB)
@@ -21,7 +27,6 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "VORTANEL maintainers")
 set(CPACK_PACKAGE_CONTACT "VORTANEL maintainers <maintainers@users.noreply.c-seed-f72f3474.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "lunar-landing game with the feel of a DOS-era PC")
-set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
