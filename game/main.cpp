@@ -7,11 +7,14 @@
 
 #include "game/krav.h"
 #include "game/startup/startup.h"
+#include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/folder_lock.h"
 
-int main() {
+int main(int argc, char** argv) {
   try {
+    // Asking for help, the version or a bad option ends here, before a window.
+    const krav::SdlHostOptions options = krav::hostOptionsFromCommandLine(argc, argv, krav::Program::Game);
     // One copy per game folder: a second one leaves before it touches a file.
     std::string busy;
     const auto lock = krav::FolderLock::take(std::filesystem::current_path(), "KRAV", busy);
@@ -19,7 +22,7 @@ int main() {
       std::fprintf(stderr, "KRAV: %s\n", busy.c_str());
       return 1;
     }
-    krav::SdlHost host("VORTANEL");
+    krav::SdlHost host("VORTANEL", options);
     krav::Platform platform(host);
     krav::Krav program(platform);
     return krav::exitStatus(

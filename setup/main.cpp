@@ -5,12 +5,15 @@
 #include <filesystem>
 #include <string>
 
+#include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/folder_lock.h"
 #include "setup/krav_set.h"
 
-int main() {
+int main(int argc, char** argv) {
   try {
+    // Asking for help, the version or a bad option ends here, before a window.
+    const krav::SdlHostOptions options = krav::hostOptionsFromCommandLine(argc, argv, krav::Program::Setup);
     // One copy per game folder: a second one leaves before it touches a file.
     std::string busy;
     const auto lock = krav::FolderLock::take(std::filesystem::current_path(), "KRAV-SET", busy);
@@ -18,7 +21,7 @@ int main() {
       std::fprintf(stderr, "KRAV-SET: %s\n", busy.c_str());
       return 1;
     }
-    krav::SdlHost host("KRAV-SET");
+    krav::SdlHost host("KRAV-SET", options);
     krav::Platform platform(host);
     krav::setup::KravSet program(platform);
     return krav::exitStatus(

@@ -78,12 +78,14 @@ SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
   }
   wakeEvent_ = SDL_RegisterEvents(1);
   SDL_StartTextInput();
+  controllers_.start();
   redraw();  // black until the first frame
 }
 
 SdlHost::~SdlHost() {
   if (audioDevice_ != 0) SDL_CloseAudioDevice(audioDevice_);
   if (audioInit_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  controllers_.stop();
   closeVideo();
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
@@ -488,7 +490,11 @@ void SdlHost::handleEvent(const SDL_Event& event, HostSink& sink) {
       textInput(event.text.text, sink);
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) repeat_.releaseAll();  // its key-up goes elsewhere
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        // What is held now is let go elsewhere: no key or button stays down.
+        controllers_.releaseAll(repeat_);
+        repeat_.releaseAll();
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESTORED)
         needsRedraw_ = true;
@@ -505,6 +511,7 @@ void SdlHost::handleEvent(const SDL_Event& event, HostSink& sink) {
       needsRedraw_ = true;
       break;
     default:
+      controllers_.handleEvent(event, now(), repeat_);
       break;
   }
 }

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "host/key_repeat.h"
+#include "host/sdl/controllers.h"
 #include "host/sdl/sharp_scaler.h"
 #include "host/sdl/view_math.h"
-#include "host/key_repeat.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/synth.h"
@@ -167,9 +168,11 @@ class SdlHost final : public Host {
   long long localTimeOf_ = -1;
 
   PendingText pending_;
-  // Held keys repeat at the PC keyboard's pace; the desktop's repeats are
-  // ignored. Keys are told apart by their scan code.
+  // Held keys and controller buttons repeat at the PC keyboard's pace; the
+  // desktop's repeats are ignored. Keys are told apart by their scan code,
+  // controllers' buttons by numbers of their own.
   KeyRepeat repeat_;
+  Controllers controllers_;
   bool closed_ = false;
   bool fullscreenPending_ = false;  // an odd number of full-screen keys since the last pump
   std::string lastScreenshot_;

@@ -1,8 +1,10 @@
 // The installed game: cmake --install into a temporary prefix puts the
-// programs, the launchers, the data, the desktop entries and the icon in
-// their places; the launchers, started with an empty home folder, prepare the
-// per-user game folder and run their program in it (on the headless host,
-// through kravtool run, as VORTANEL_HEADLESS asks).
+// programs, the launchers, the data, the desktop entries, the AppStream
+// file, the icons and the manual pages in their places, and Debian's
+// validators and man accept them; the launchers, started with an empty home
+// folder, prepare the per-user game folder and run their program in it (on
+// the headless host, through kravtool run, as VORTANEL_HEADLESS asks) and
+// answer the command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,9 +13,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/world.h"
 
 namespace krav {
@@ -66,6 +71,21 @@ class Installed : public ::testing::Test {
                  "\" 2>&1");
   }
   std::string runLog() const { return readFile(home_ / "run.log"); }
+  // Runs a launcher as from a desktop, with a video driver that does not
+  // exist, so that opening a window would fail; its output goes to out() and err().
+  int command(const std::string& launcher, const std::string& args) const {
+    return shell("cd \"" + home_.string() + "\" && env -i HOME=\"" + home_.string() +
+                 "\" PATH=/usr/bin:/bin SDL_VIDEODRIVER=no-such-driver \"" + (prefix() / "bin" / launcher).string() +
+                 "\" " + args + " >\"" + (home_ / "out").string() + "\" 2>\"" + (home_ / "err").string() + "\"");
+  }
+  std::string out() const { return readFile(home_ / "out"); }
+  // The AppStream file, named after the game's component id.
+  static fs::path metainfo() {
+    for (const auto& f : fs::directory_iterator(prefix() / "share/metainfo"))
+      if (f.path().string().ends_with(".metainfo.xml")) return f.path();
+    return {};
+  }
+  std::string err() const { return readFile(home_ / "err"); }
   // A key script and the files the run writes go beside the home folder.
   fs::path scratch(const std::string& name) const { return home_.parent_path() / (home_.filename().string() + name); }
 
@@ -100,12 +120,123 @@ TEST_F(Installed, EverythingIsInItsUsualPlace) {
     EXPECT_NE(text.find(e.exec), std::string::npos) << e.file;
     EXPECT_NE(text.find("Icon=vortanel\n"), std::string::npos) << e.file;
   }
-  // A 128 x 128 RGBA PNG.
-  const std::string icon = readFile(prefix() / "share/icons/hicolor/128x128/apps/vortanel.png");
-  ASSERT_GT(icon.size(), 33u);
-  EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n");
-  EXPECT_EQ(icon.substr(16, 8), std::string("\0\0\0\x80\0\0\0\x80", 8));
-  EXPECT_EQ(icon[25], 6) << "colour type RGBA";
+  // The icon: an RGBA PNG of each usual size, and the scalable one.
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+    const std::string dim = std::to_string(size) + "x" + std::to_string(size);
+    const std::string icon = readFile(prefix() / "share/icons/hicolor" / dim / "apps/vortanel.png");
+    ASSERT_GT(icon.size(), 33u) << dim;
+    EXPECT_EQ(icon.substr(0, 8), "\x89PNG\r\n\x1a\n") << dim;
+    const std::string side{'\0', '\0', static_cast<char>(size >> 8), static_cast<char>(size & 0xFF)};
+    EXPECT_EQ(icon.substr(16, 8), side + side) << dim;
+    EXPECT_EQ(icon[25], 6) << dim << ": colour type RGBA";
+  }
+  EXPECT_EQ(readFile(prefix() / "share/icons/hicolor/scalable/apps/vortanel.svg").rfind("<?xml", 0), 0u);
+  EXPECT_TRUE(fs::is_regular_file(metainfo())) << metainfo();
+  for (const char* page : {"share/man/man6/vortanel.6.gz", "share/man/man6/vortanel-setup.6.gz",
+                           "share/man/man1/kravtool.1.gz"})
+    EXPECT_EQ(readFile(prefix() / page).substr(0, 2), "\x1f\x8b") << page << " is gzip";
+}
+
+// desktop-file-validate and appstreamcli (offline) accept the menu entries
+// and the AppStream file without a complaint.
+TEST_F(Installed, TheValidatorsAcceptTheDesktopEntriesAndTheAppStreamFile) {
+  const fs::path log = home_ / "validate.log";
+  for (const char* entry : {"vortanel.desktop", "vortanel-setup.desktop"}) {
+    EXPECT_EQ(shell("desktop-file-validate \"" + (prefix() / "share/applications" / entry).string() + "\" >\"" +
+                    log.string() + "\" 2>&1"),
+              0)
+        << entry << ": " << readFile(log);
+    EXPECT_EQ(readFile(log), "") << entry;
+  }
+  EXPECT_EQ(shell("appstreamcli validate --no-net --no-color \"" + metainfo().string() + "\" >\"" + log.string() +
+                  "\" 2>&1"),
+            0)
+      << readFile(log);
+  // The one remark left: the placeholder domain's top-level name is unknown to it.
+  const std::string report = readFile(log);
+  for (const char* level : {"E: ", "W: "}) EXPECT_EQ(report.find(level), std::string::npos) << report;
+}
+
+// The manual pages as man shows them: no warning from man or groff, every
+// section they promise, every option of the programs' usage and every
+// command of kravtool's.
+TEST_F(Installed, TheManualPagesShowWithoutWarningsAndCoverTheCommandLines) {
+  const auto show = [&](const std::string& page, std::string& warnings) {
+    const fs::path out = home_ / "man.txt", err = home_ / "man.err";
+    const int status = shell("MANWIDTH=200 MANROFFOPT=-rHY=0 LC_ALL=C.UTF-8 man --warnings -E UTF-8 -l \"" +
+                             (prefix() / page).string() + "\" >\"" + out.string() + "\" 2>\"" + err.string() + "\"");
+    warnings = readFile(err);
+    EXPECT_EQ(status, 0) << page << ": " << warnings;
+    return readFile(out);
+  };
+  // The options that a usage text names: every word "--name", each once.
+  const auto options = [](const std::string& text) {
+    std::set<std::string> found;
+    const std::regex option("(^|[^-A-Za-z0-9])(--[a-z][a-z-]*)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it)
+      found.insert((*it)[2]);
+    return found;
+  };
+  const struct {
+    const char* page;
+    const char* launcher;
+    std::vector<std::string> sections;
+  } pages[] = {
+      {"share/man/man6/vortanel.6.gz", "vortanel",
+       {"SYNOPSIS", "OPTIONS", "KEYS", "WINDOW KEYS", "GAME CONTROLLERS", "ENVIRONMENT", "FILES", "EXIT STATUS",
+        "KRAV_SCALE", "KRAV_FULLSCREEN", "KRAV_MUTE", "KRAV_FILTER", "XDG_DATA_HOME", "VORTANEL_HEADLESS", "KRAV.REC",
+        "CLOCK.DLL", "krav.LTR", "krav.hlp", "Alt+Enter", "F11", "F12", "Ctrl+M"}},
+      {"share/man/man6/vortanel-setup.6.gz", "vortanel-setup",
+       {"SYNOPSIS", "OPTIONS", "KEYS", "WINDOW KEYS", "GAME CONTROLLERS", "ENVIRONMENT", "FILES", "CLOCK.DLL"}},
+  };
+  for (const auto& p : pages) {
+    std::string warnings;
+    const std::string text = show(p.page, warnings);
+    EXPECT_EQ(warnings, "") << p.page;
+    for (const auto& word : p.sections) EXPECT_NE(text.find(word), std::string::npos) << p.page << ": " << word;
+    ASSERT_EQ(command(p.launcher, "--help"), 0) << err();
+    EXPECT_EQ(options(out()).size(), 7u) << out();
+    for (const auto& option : options(out()))
+      EXPECT_NE(text.find(option), std::string::npos) << p.page << " lacks " << option;
+  }
+  std::string warnings;
+  const std::string text = show("share/man/man1/kravtool.1.gz", warnings);
+  EXPECT_EQ(warnings, "");
+  // kravtool's usage: one command a line, "  NAME ARGS".
+  const test::ToolRun usage = test::runProgram((prefix() / "bin/kravtool").string(), {}, home_);
+  int commands = 0;
+  for (const std::string& line : test::linesOf(usage.err)) {
+    if (line.size() < 3 || line[0] != ' ' || line[2] == ' ') continue;
+    const std::string name = line.substr(2, line.find(' ', 2) - 2);
+    ++commands;
+    EXPECT_NE(text.find("kravtool " + name + " "), std::string::npos) << "kravtool.1 lacks " << name;
+  }
+  EXPECT_EQ(commands, 8) << usage.err;
+  EXPECT_EQ(options(usage.err).size(), 13u) << usage.err;
+  for (const std::string& option : options(usage.err))
+    EXPECT_NE(text.find(option), std::string::npos) << "kravtool.1 lacks " << option;
+  for (const char* word : {"KEY SCRIPTS", "EXIT STATUS", "press SHIFT", "shot", "state", "quit"})
+    EXPECT_NE(text.find(word), std::string::npos) << word;
+}
+
+// The launchers pass the command line on: help and version on standard
+// output, a bad option named in one line with the usage and status 2 — and
+// no window, which the video driver that does not exist would refuse.
+TEST_F(Installed, TheLaunchersAnswerTheCommandLineWithoutAWindow) {
+  for (const char* launcher : {"vortanel", "vortanel-setup"}) {
+    EXPECT_EQ(command(launcher, "--help"), 0) << err();
+    EXPECT_EQ(out().rfind(std::string("Usage: ") + launcher + " [OPTION]...\n", 0), 0u) << out();
+    EXPECT_EQ(command(launcher, "--version"), 0) << err();
+    EXPECT_EQ(out(), std::string(launcher) + " " KRAV_VERSION "\n");
+    for (const char* bad : {"--scale 0", "--frobnicate", "--mute=yes"}) {
+      EXPECT_EQ(command(launcher, bad), 2) << launcher << " " << bad << ": " << err();
+      const std::vector<std::string> lines = test::linesOf(err());
+      ASSERT_GE(lines.size(), 2u) << bad;
+      EXPECT_EQ(lines[0].rfind(std::string(launcher) + ": ", 0), 0u) << lines[0];
+      EXPECT_EQ(lines[1], std::string("Usage: ") + launcher + " [OPTION]...");
+      EXPECT_EQ(out(), "");
+    }
+  }
 }
 
 TEST_F(Installed, TheGameStartsFromAnEmptyHomeAndKeepsThePlayersFiles) {

@@ -379,6 +379,44 @@ TEST_F(SdlHostTest, AFloodOfFullScreenKeysStillLetsTheWindowClose) {
   EXPECT_EQ(host_->fullscreen(), before) << "the close came before the pump's one switch";
 }
 
+// A controller plugged in while the host runs: its buttons reach the
+// program through the host's waits, a held direction goes on pressing while
+// the program waits, and pulling it out ends that.
+TEST_F(SdlHostTest, AControllerPluggedInGivesKeysThroughTheWaits) {
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  const SDL_JoystickID instance = SDL_JoystickGetDeviceInstanceID(device);
+  deliver();  // the host opens it
+  SDL_Joystick* pad = SDL_JoystickFromInstanceID(instance);
+  ASSERT_NE(pad, nullptr) << "the host did not open the controller";
+  // A window without the input focus gets no controller events from SDL;
+  // the display-less drivers give their window no focus.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
+  deliver();
+  SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+  SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 30000);
+  deliver();
+  EXPECT_EQ(sink_.codes, (std::vector<KeyCode>{keys::kEnter, keys::kDown})) << show(sink_.codes);
+
+  // Held for a while: the repeat's presses come while the host waits in one call.
+  sink_.codes.clear();
+  const Nanos until = host_->now() + 700 * kMillisecond;
+  while (host_->now() < until) host_->waitUntil(until, sink_);
+  EXPECT_GE(sink_.codes.size(), 2u) << show(sink_.codes);  // after 0.5 s, then every 0.09 s
+  EXPECT_LE(sink_.codes.size(), 4u) << show(sink_.codes);
+  for (const KeyCode& c : sink_.codes) EXPECT_EQ(c, keys::kDown);
+
+  SDL_JoystickDetachVirtual(device);
+  deliver();
+  sink_.codes.clear();
+  const Nanos later = host_->now() + 300 * kMillisecond;
+  while (host_->now() < later) host_->waitUntil(later, sink_);
+  EXPECT_TRUE(sink_.codes.empty()) << show(sink_.codes);
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, nullptr);
+}
+
 // Reads a palette PNG back: its size, pixel aspect, palette and pixel indices.
 struct PngPicture {
   png_uint_32 w = 0, h = 0, aspectX = 0, aspectY = 0;
