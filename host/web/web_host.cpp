@@ -1,0 +1,213 @@
+// The web host's C++ half: the key queue, the waits, page 0 in RGBA for the
+// canvas, the tone generator for Web Audio and the game folder. The calls
+// into the page are in library.js; the page calls in through the exported
+// functions at the end of this file.
+#include "host/web/web_host.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "host/web/game_folder.h"
+#include "platform/platform.h"
+
+extern "C" {
+// library.js
+void krav_web_sleep(double ms);  // gives the tab back until `ms` pass or krav_web_wake
+void krav_web_wake();
+void krav_web_present(const std::uint8_t* rgba);
+void krav_web_open_storage(const char* folder);
+void krav_web_flush_storage();
+void krav_web_host_ready();
+void krav_web_program_ended(int status);
+}
+
+namespace krav {
+
+namespace {
+
+// The longest single sleep; a wait for a key only wakes this often.
+constexpr double kLongestSleepMs = 1000;
+
+}  // namespace
+
+WebHost* WebHost::current_ = nullptr;
+
+WebHost::WebHost() { current_ = this; }
+
+WebHost::~WebHost() {
+  if (current_ == this) current_ = nullptr;
+}
+
+void WebHost::openGameFolder() {
+  krav_web_open_storage(kGameFolder);
+  try {
+    if (web::prepareGameFolder(kShippedFolder, kGameFolder)) krav_web_flush_storage();
+  } catch (const std::exception& e) {
+    // The program then finds what it finds and takes its failure path.
+    std::fprintf(stderr, "the game folder could not be filled: %s\n", e.what());
+  }
+  krav_web_host_ready();
+}
+
+void WebHost::programEnded(int status) {
+  krav_web_flush_storage();
+  krav_web_program_ended(status);
+}
+
+// ---- Time -------------------------------------------------------------------
+
+Nanos WebHost::now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
+
+LocalDateTime WebHost::localDateTime() {
+  const std::time_t t = std::time(nullptr);
+  if (t != localTimeOf_) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    localTime_ = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    localTimeOf_ = t;
+  }
+  return localTime_;
+}
+
+// ---- Keys and waiting ---------------------------------------------------------
+
+bool WebHost::keyDown(std::string_view key, web::Modifiers mods, bool repeat) {
+  const web::KeyPress press = web::keyPressFor(key, mods, repeat);
+  if (press.press) {
+    keys_.push_back(press.code);
+    krav_web_wake();
+  }
+  return press.keep;
+}
+
+void WebHost::deliverKeys(HostSink& sink) {
+  while (!keys_.empty()) {
+    const KeyCode code = std::move(keys_.front());
+    keys_.pop_front();
+    sink.keyPressed(code);
+  }
+}
+
+void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
+  if (!keys_.empty()) {
+    deliverKeys(sink);
+    return;
+  }
+  Nanos t = now();
+  fallbackAudio(t);
+  Nanos until = deadline;
+  if (fallbackSounding_) until = std::min(until, fallbackEnd_);
+  if (until <= t) return;
+  // The tab is the browser's while the program sleeps: its key-downs, the
+  // audio callback and the drawing of the canvas run then. A key or a note
+  // taken ends the sleep early.
+  const double ms = std::min(static_cast<double>(until - t) / 1e6, kLongestSleepMs);
+  krav_web_sleep(ms);
+  fallbackAudio(now());
+  deliverKeys(sink);
+}
+
+// ---- The picture ----------------------------------------------------------------
+
+void WebHost::present(const Frame& frame) {
+  // Through the palette into RGBA bytes, the canvas's order.
+  std::array<std::array<std::uint8_t, 4>, 16> shown{};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::uint32_t c = kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColour & 15) : i];
+    shown[i] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c),
+                255};
+  }
+  std::uint8_t* out = rgba_.data();
+  for (std::size_t i = 0; i < kPagePixels; ++i, out += 4) {
+    const auto& c = shown[frame.pixels[i] & 15];
+    std::copy(c.begin(), c.end(), out);
+  }
+  krav_web_present(rgba_.data());
+}
+
+// ---- Sound ------------------------------------------------------------------------
+
+void WebHost::attachAudio(NoteQueue& queue) {
+  queue_ = &queue;
+  fallbackSounding_ = false;
+}
+
+void WebHost::notesQueued() {
+  if (!audioRunning_) fallbackAudio(now());
+}
+
+float* WebHost::startAudio(int sampleRate, int frames) {
+  if (!audioRunning_) synth_ = ToneSynth(SynthOptions{sampleRate, true, 0.25f});
+  audioRunning_ = true;
+  fallbackSounding_ = false;
+  audioBuffer_.assign(static_cast<std::size_t>(std::max(frames, 1)), 0.0f);
+  return audioBuffer_.data();
+}
+
+void WebHost::stopAudio() {
+  if (!audioRunning_) return;
+  audioRunning_ = false;
+  fallbackSounding_ = false;
+}
+
+bool WebHost::renderAudio() {
+  if (!audioRunning_ || queue_ == nullptr) {
+    std::fill(audioBuffer_.begin(), audioBuffer_.end(), 0.0f);
+    return false;
+  }
+  const std::size_t before = queue_->size();
+  synth_.render(*queue_, audioBuffer_.data(), audioBuffer_.size());
+  const bool took = queue_->size() < before;
+  if (took) krav_web_wake();  // a program waiting for room in the queue goes on
+  return took;
+}
+
+// Without running audio the entries are still taken as they would end.
+void WebHost::fallbackAudio(Nanos t) {
+  if (audioRunning_ || queue_ == nullptr) return;
+  for (;;) {
+    if (fallbackSounding_ && t < fallbackEnd_) return;
+    NoteEntry entry;
+    if (!queue_->pop(entry)) {
+      fallbackSounding_ = false;
+      return;
+    }
+    // A new entry after a silence starts now; one that follows another starts where it ended.
+    fallbackEnd_ = (fallbackSounding_ ? fallbackEnd_ : t) + static_cast<Nanos>(entry.seconds * 1e9);
+    fallbackSounding_ = true;
+  }
+}
+
+}  // namespace krav
+
+// ---- The page's calls ---------------------------------------------------------------
+
+extern "C" {
+
+// Flags: 1 Ctrl, 2 Alt, 4 AltGr, 8 the system key, 16 a repeat. Returns 1
+// when the page keeps the key from the browser.
+EMSCRIPTEN_KEEPALIVE int krav_web_key(const char* key, int flags) {
+  krav::WebHost* host = krav::WebHost::current();
+  if (host == nullptr || key == nullptr) return 0;
+  const krav::web::Modifiers mods{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
+  return host->keyDown(key, mods, (flags & 16) != 0) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE float* krav_web_audio_start(int sampleRate, int frames) {
+  krav::WebHost* host = krav::WebHost::current();
+  return host != nullptr ? host->startAudio(sampleRate, frames) : nullptr;
+}
+
+EMSCRIPTEN_KEEPALIVE int krav_web_audio_render() {
+  krav::WebHost* host = krav::WebHost::current();
+  return host != nullptr && host->renderAudio() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_audio_stop() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->stopAudio();
+}
+
+}  // extern "C"
