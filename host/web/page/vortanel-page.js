@@ -71,6 +71,7 @@
   // it through a script processor; the analyser lets tests hear it.
   var audio = null;
   var muted = false;
+  var soundLog = null;  // when an array, every buffer played is kept in it (tests)
 
   function startRunAudio(run) {
     if (!audio || audio.context.state !== 'running' || !run || !run.ready || run.stopped) return;
@@ -101,6 +102,7 @@
         run.module._krav_web_audio_render();
         var start = run.audioBuffer >> 2;
         out.set(run.module.HEAPF32.subarray(start, start + out.length));
+        if (soundLog) soundLog.push(Float32Array.from(out));
       };
       context.onstatechange = function () {
         if (context.state === 'running') {
@@ -305,6 +307,8 @@
   window.vortanel = {
     get run() { return current; },
     get audio() { return audio; },
+    get soundLog() { return soundLog; },
+    set soundLog(log) { soundLog = log; },
     picture: picture,
     screen: screen,
     restart: restart,

@@ -1,0 +1,368 @@
+// The web bundle in headless Chromium, served from a subfolder by a plain
+// static server: what the page shows is compared with the headless host's
+// frames of the same programs (kravtool run), keys are real key events, and
+// the game folder is checked across reloads.
+//   KRAV_WEB_SITE  the bundle folder (default build-web/site)
+//   KRAVTOOL       the native kravtool (default build/kravtool)
+//   CHROMIUM       the browser (default /usr/bin/chromium)
+import {after, before, describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+import {chromium} from 'playwright-core';
+
+import {serve} from './server.mjs';
+
+const ROOT = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const SITE = process.env.KRAV_WEB_SITE || path.join(ROOT, 'build-web/site');
+const KRAVTOOL = process.env.KRAVTOOL || path.join(ROOT, 'build/kravtool');
+const CHROMIUM = process.env.CHROMIUM || '/usr/bin/chromium';
+// The network is closed: Chromium is kept from looking for it.
+const CHROMIUM_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+                              '--no-first-run', '--disable-quic', '--autoplay-policy=user-gesture-required'];
+
+const W = 320, H = 200;
+const PALETTE = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+
+// ---- The headless host's frames ------------------------------------------------
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'krav-web-test-'));
+
+// Runs a program on the headless host in a fresh copy of data/ (with
+// `files` replaced) and returns its shots as 64,000 colour numbers each.
+function headless({setup = false, keys, until, files = {}}) {
+  const dir = fs.mkdtempSync(path.join(work, 'run-'));
+  const game = path.join(dir, 'game');
+  fs.mkdirSync(game);
+  for (const f of fs.readdirSync(path.join(ROOT, 'data'))) fs.copyFileSync(path.join(ROOT, 'data', f), path.join(game, f));
+  for (const [name, text] of Object.entries(files)) fs.writeFileSync(path.join(game, name), text, 'latin1');
+  fs.writeFileSync(path.join(dir, 'keys.txt'), keys);
+  const args = ['run', ...(setup ? ['--setup'] : []), '--dir', game, '--keys', path.join(dir, 'keys.txt'),
+                '--shots', dir, '--until', String(until)];
+  const r = spawnSync(KRAVTOOL, args, {encoding: 'utf8'});
+  assert.ok(r.status === 0 || r.status === 1, `kravtool ${args.join(' ')}: ${r.stderr}`);
+  const shots = {};
+  for (const f of fs.readdirSync(dir).filter((f) => f.endsWith('.txt') && f !== 'keys.txt')) {
+    const letters = fs.readFileSync(path.join(dir, f), 'latin1').replace(/[^A-P]/g, '');
+    assert.equal(letters.length, W * H, f);
+    shots[path.basename(f, '.txt')] = Uint8Array.from(letters, (c) => c.charCodeAt(0) - 65);
+  }
+  return shots;
+}
+
+// The records file with its last two lines at -1 points, so a game that
+// scores nothing still earns a place.
+function recordsWithRoom() {
+  const lines = fs.readFileSync(path.join(ROOT, 'data/KRAV.REC'), 'latin1').split('\r\n').filter((l) => l);
+  return lines.map((l, i) => (i >= 7 ? l.slice(0, 24) + '    -1' : l)).join('\r\n') + '\r\n';
+}
+
+// ---- The page ---------------------------------------------------------------------
+
+// The canvas's picture as colour numbers (-1 for a colour off the palette),
+// worked out in the page.
+async function picture(page) {
+  const letters = await page.evaluate((palette) => {
+    const c = window.vortanel.picture;
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const index = new Map(palette.map((rgb, i) => [rgb, i]));
+    let text = '';
+    for (let i = 0; i < d.length; i += 4) {
+      const n = index.get((d[i] << 16) | (d[i + 1] << 8) | d[i + 2]);
+      text += n === undefined ? '?' : String.fromCharCode(65 + n);
+    }
+    return text;
+  }, PALETTE);
+  return Int16Array.from(letters, (ch) => (ch === '?' ? -1 : ch.charCodeAt(0) - 65));
+}
+
+// How many pixels of `rects` differ between the canvas and `expected`.
+function differences(actual, expected, rects = [{x: 0, y: 0, w: W, h: H}]) {
+  let n = 0;
+  for (const r of rects) {
+    for (let y = r.y; y < r.y + r.h; ++y) {
+      for (let x = r.x; x < r.x + r.w; ++x) n += actual[y * W + x] !== expected[y * W + x] ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// Waits until the canvas equals `expected` in `rects`; returns the time it took.
+async function waitForPicture(page, expected, what, {rects, timeout = 40000} = {}) {
+  const start = Date.now();
+  let last = -1;
+  while (Date.now() - start < timeout) {
+    last = differences(await picture(page), expected, rects);
+    if (last === 0) return Date.now() - start;
+    await page.waitForTimeout(50);
+  }
+  if (process.env.KRAV_WEB_FAILED) await page.screenshot({path: path.join(process.env.KRAV_WEB_FAILED, `${what}.png`)});
+  assert.fail(`${what}: the canvas never matched the headless frame (${last} pixels differ at the end)`);
+}
+
+async function waitFor(page, fn, what, timeout = 20000) {
+  try {
+    await page.waitForFunction(fn, null, {timeout, polling: 50});
+  } catch (e) {
+    assert.fail(`${what}: ${e.message.split('\n')[0]}`);
+  }
+}
+
+const ready = (page) => waitFor(page, () => window.vortanel.run && window.vortanel.run.ready, 'the program starts');
+const ended = (page) => waitFor(page, () => window.vortanel.run && window.vortanel.run.ended, 'the program ends');
+
+// A file of the game folder as the running program's file system has it.
+function gameFile(page, name) {
+  return page.evaluate((n) => {
+    const FS = window.vortanel.run.module.FS;
+    try {
+      return Array.from(FS.readFile('/krav/' + n)).map((b) => String.fromCharCode(b)).join('');
+    } catch (e) {
+      return null;
+    }
+  }, name);
+}
+
+// Replaces a file of the game folder and waits until it is in storage.
+async function putGameFile(page, name, text) {
+  await page.evaluate(([n, t]) => {
+    window.vortanel.run.module.FS.writeFile('/krav/' + n, Uint8Array.from(t, (c) => c.charCodeAt(0)));
+  }, [name, text]);
+  await waitFor(page, () => window.vortanel.run.module.kravStorage.idle(), 'the file is stored');
+}
+
+// ---- The tests ------------------------------------------------------------------------
+
+// Panel interior of the framed panel (80, 40)-(239, 120) above its last line,
+// which holds what differs from game to game (the mission's target).
+const PANEL = [{x: 84, y: 43, w: 152, h: 55}];
+// The start-up screen's fixed lines: "I N I C I A N D O" and the credit line.
+const STARTUP = [{x: 0, y: 56, w: W, h: 8}, {x: 0, y: 168, w: W, h: 8}];
+
+describe('the web bundle in Chromium', {concurrency: true}, () => {
+  let server, url, browser;
+  let refs;
+
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(SITE, 'index.html')), `no bundle in ${SITE}`);
+    assert.ok(fs.existsSync(KRAVTOOL), `no kravtool at ${KRAVTOOL}`);
+    refs = {
+      ...headless({keys: '1 shot startup.txt\n9 shot title.txt\n', until: 10}),
+      ...headless({keys: '9 key SPACE\n12 shot briefing.txt\n13 key ESC\n16 key ESC\n18 shot exit.txt\n', until: 19}),
+      ...headless({keys: '9 key SPACE\n13 key ESC\n16 key ESC\n17.5 key S\n21 shot congratulation.txt\n',
+                   until: 22, files: {'KRAV.REC': recordsWithRoom()}}),
+      ...headless({keys: '3 shot damaged.txt\n', until: 4, files: {'KRAV.REC': 'NOBODY---  1\r\n'}}),
+    };
+    ({server, url} = await serve(SITE, '/games/vortanel/'));
+    browser = await chromium.launch({executablePath: CHROMIUM, args: CHROMIUM_ARGS});
+  });
+
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) server.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  });
+
+  // A fresh browser profile (empty storage) and its page, with the page's
+  // errors and console errors collected.
+  async function freshPage() {
+    const context = await browser.newContext({viewport: {width: 960, height: 760}});
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    page.on('console', (m) => {
+      if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    });
+    return {page, problems};
+  }
+
+  test('the start-up screen and then the title, equal to the headless frame', async () => {
+    const {page, problems} = await freshPage();
+    const start = Date.now();
+    await page.goto(url);
+    await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
+    const startup = Date.now() - start;
+    await waitForPicture(page, refs.title, 'the revealed title');
+    console.log(`# start-up screen after ${startup} ms, revealed title after ${Date.now() - start} ms`);
+    // Letterboxed 4:3 in the stage, the enlargement a whole factor of 320 x 200.
+    const shape = await page.evaluate(() => {
+      const s = window.vortanel.screen;
+      return {w: s.clientWidth, h: s.clientHeight, cw: s.width, ch: s.height};
+    });
+    assert.ok(Math.abs(shape.w * 3 - shape.h * 4) <= 4, `shown ${shape.w} x ${shape.h}`);
+    assert.equal(shape.cw % W, 0);
+    assert.equal(shape.cw / W, shape.ch / H);
+    assert.ok(shape.cw >= shape.w && shape.ch >= shape.h, 'the smooth step only shrinks');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('the space bar starts a game with its briefing; Esc, Esc and S end it', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await waitForPicture(page, refs.title, 'the title');
+    const scrolled = await page.evaluate(() => window.scrollY);
+    await page.keyboard.press(' ');
+    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+    assert.equal(await page.evaluate(() => window.scrollY), scrolled, 'the space bar does not scroll the page');
+    await page.keyboard.press('Escape');  // closes the briefing: the flight begins
+    await page.waitForTimeout(3000);
+    await page.keyboard.press('Escape');
+    await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
+    await page.keyboard.press('S');
+    await waitForPicture(page, refs.title, 'the title after the game');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('KRAV-SET calibrates, keeps CLOCK.DLL over a reload, and KRAV reads it', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url + '#setup');
+    await ready(page);
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10000 \r\n');
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('V');
+    await page.waitForTimeout(1500);
+    await page.keyboard.press('-');
+    await page.waitForTimeout(300);
+    // Two presses sent together, so they come within one frame: both count.
+    await Promise.all([page.keyboard.down('-'), page.keyboard.up('-'), page.keyboard.down('-'), page.keyboard.up('-')]);
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(1500);
+    await page.keyboard.press('S');  // SAIR
+    await ended(page);
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n');
+    await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+
+    await page.goto(url);  // a reload, now of the game
+    await ready(page);
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n', 'the game reads the new calibration');
+    await waitForPicture(page, refs.title, 'the title with the new calibration');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('a records entry written by KRAV is there after a reload', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await ready(page);
+    await putGameFile(page, 'KRAV.REC', recordsWithRoom());
+    await page.reload();
+    await waitForPicture(page, refs.title, 'the title');
+    await page.keyboard.press(' ');
+    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(3000);
+    await page.keyboard.press('Escape');
+    await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
+    await page.keyboard.press('S');
+    await waitForPicture(page, refs.congratulation, 'the congratulation', {rects: PANEL});
+    await page.keyboard.type('ZE');
+    await page.keyboard.press('Enter');
+    await waitForPicture(page, refs.title, 'the title after the entry');
+    await page.reload();
+    await ready(page);
+    const records = await gameFile(page, 'KRAV.REC');
+    assert.match(records, /^ZE---------  1     2         0\r$/m);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('the first key starts the sound, and a panel\'s tune sounds at its frequency', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await waitForPicture(page, refs.title, 'the title');
+    assert.equal(await page.evaluate(() => window.vortanel.audio), null, 'no sound before a key');
+    await page.evaluate(() => { window.vortanel.soundLog = []; });
+    await page.keyboard.press('x');  // the next screen: the records in the framed panel, with its tune
+    await waitFor(page, () => window.vortanel.audio && window.vortanel.audio.context.state === 'running',
+                  'the audio context runs');
+    await page.waitForTimeout(1500);
+    const {rate, samples} = await page.evaluate(() => {
+      const log = window.vortanel.soundLog;
+      window.vortanel.soundLog = null;
+      const all = [];
+      log.forEach((b) => b.forEach((v) => all.push(v)));
+      return {rate: window.vortanel.audio.context.sampleRate, samples: all};
+    });
+    // The opening tune's first note, as the headless host's player took it.
+    const first = headlessNotes('9 key x\n', 11).find((n) => n.kind === 'tone' && n.start >= 9);
+    assert.ok(first, 'the headless run sounds the tune');
+    const measured = loudestSteadyFrequency(samples, rate, first.seconds);
+    assert.ok(Math.abs(measured - first.frequency) / first.frequency < 0.01,
+              `heard ${measured.toFixed(1)} Hz, the tune's first note is ${first.frequency} Hz`);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('a damaged stored KRAV.REC ends with the program\'s message on the canvas', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await ready(page);
+    await putGameFile(page, 'KRAV.REC', 'NOBODY---  1\r\n');
+    await page.reload();
+    await waitForPicture(page, refs.damaged, 'the failure message');
+    await page.keyboard.press('x');  // "Hit any key to return to system"
+    await ended(page);
+    assert.equal(await page.evaluate(() => window.vortanel.run.status), 1);
+    await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+    assert.deepEqual(differences(await picture(page), refs.damaged), 0, 'the message stays on the canvas');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+});
+
+// The notes that the headless host's player took: start, tone or rest, frequency, length.
+function headlessNotes(keys, until) {
+  const dir = fs.mkdtempSync(path.join(work, 'notes-'));
+  const game = path.join(dir, 'game');
+  fs.mkdirSync(game);
+  for (const f of fs.readdirSync(path.join(ROOT, 'data'))) fs.copyFileSync(path.join(ROOT, 'data', f), path.join(game, f));
+  fs.writeFileSync(path.join(dir, 'keys.txt'), keys);
+  const notes = path.join(dir, 'notes.txt');
+  const r = spawnSync(KRAVTOOL, ['run', '--dir', game, '--keys', path.join(dir, 'keys.txt'), '--notes', notes,
+                                 '--until', String(until)], {encoding: 'utf8'});
+  assert.equal(r.status, 0, r.stderr);
+  return fs.readFileSync(notes, 'utf8').trim().split('\n').map((line) => {
+    const f = line.split(' ');
+    return f[1] === 'tone' ? {start: +f[0], kind: 'tone', frequency: +f[2], seconds: +f[3]}
+                           : {start: +f[0], kind: 'rest', frequency: 0, seconds: +f[2]};
+  });
+}
+
+// The frequency of the longest loud stretch of the samples (a note at least
+// `seconds` x 0.6 long), from the rising zero crossings of its middle part.
+function loudestSteadyFrequency(samples, rate, seconds) {
+  const need = Math.floor(seconds * 0.6 * rate);
+  let bestStart = -1, bestLength = 0, start = -1, quiet = 0;
+  for (let i = 0; i <= samples.length; ++i) {
+    const loud = i < samples.length && Math.abs(samples[i]) > 0.02;
+    if (loud) {
+      if (start < 0) start = i;
+      quiet = 0;
+    } else if (start >= 0 && ++quiet > rate / 1000) {  // a millisecond of silence ends a stretch
+      const length = i - quiet - start;
+      if (length > bestLength) [bestStart, bestLength] = [start, length];
+      start = -1;
+    }
+  }
+  assert.ok(bestLength >= need, `no steady note in the sound (longest ${bestLength} samples, need ${need})`);
+  const from = bestStart + Math.floor(bestLength / 4), to = bestStart + Math.floor(bestLength * 3 / 4);
+  let first = -1, last = -1, crossings = 0;
+  for (let i = from + 1; i < to; ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {
+      // Where between the two samples the wave crosses zero.
+      const at = i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]);
+      if (first < 0) first = at;
+      else ++crossings;
+      last = at;
+    }
+  }
+  return crossings * rate / (last - first);
+}
