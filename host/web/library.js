@@ -32,6 +32,11 @@ mergeInto(LibraryManager.library, {
     Module.kravPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
   },
 
+  // Notes were queued: the page's sound output runs again if it rested.
+  krav_web_audio_wanted: function() {
+    Module.kravPage.audioWanted();
+  },
+
   krav_web_host_ready: function() {
     Module.kravPage.hostReady();
   },

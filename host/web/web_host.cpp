@@ -22,6 +22,7 @@ void krav_web_open_storage(const char* folder);
 void krav_web_flush_storage();
 void krav_web_host_ready();
 void krav_web_program_ended(int status);
+void krav_web_audio_wanted();
 }
 
 namespace krav {
@@ -136,7 +137,8 @@ void WebHost::attachAudio(NoteQueue& queue) {
 }
 
 void WebHost::notesQueued() {
-  if (!audioRunning_) fallbackAudio(now());
+  if (audioRunning_) krav_web_audio_wanted();  // the page's output may rest while all is quiet
+  else fallbackAudio(now());
 }
 
 float* WebHost::startAudio(int sampleRate, int frames) {
@@ -153,16 +155,18 @@ void WebHost::stopAudio() {
   fallbackSounding_ = false;
 }
 
-bool WebHost::renderAudio() {
-  if (!audioRunning_ || queue_ == nullptr) {
+int WebHost::renderAudio() {
+  const std::size_t before = queue_ != nullptr ? queue_->size() : 0;
+  if (!audioRunning_ || queue_ == nullptr || (before == 0 && quiet_ && synth_.idle())) {
+    // Nothing sounds and nothing waits: the generator would only make zeros.
     std::fill(audioBuffer_.begin(), audioBuffer_.end(), 0.0f);
-    return false;
+    return 0;
   }
-  const std::size_t before = queue_->size();
   synth_.render(*queue_, audioBuffer_.data(), audioBuffer_.size());
-  const bool took = queue_->size() < before;
-  if (took) krav_web_wake();  // a program waiting for room in the queue goes on
-  return took;
+  // Quiet once the last note has faded and the speaker filter has settled.
+  quiet_ = synth_.idle() && std::all_of(audioBuffer_.begin(), audioBuffer_.end(), [](float v) { return v == 0.0f; });
+  if (queue_->size() < before) krav_web_wake();  // a program waiting for room in the queue goes on
+  return 1;
 }
 
 // Without running audio the entries are still taken as they would end.
@@ -201,9 +205,10 @@ EMSCRIPTEN_KEEPALIVE float* krav_web_audio_start(int sampleRate, int frames) {
   return host != nullptr ? host->startAudio(sampleRate, frames) : nullptr;
 }
 
+// Returns 0 when the buffer is silence and nothing is left to sound.
 EMSCRIPTEN_KEEPALIVE int krav_web_audio_render() {
   krav::WebHost* host = krav::WebHost::current();
-  return host != nullptr && host->renderAudio() ? 1 : 0;
+  return host != nullptr ? host->renderAudio() : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void krav_web_audio_stop() {

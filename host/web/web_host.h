@@ -46,8 +46,9 @@ class WebHost final : public Host {
   // Web Audio runs at `sampleRate` and asks for `frames` samples at a time:
   // from now on the tone generator sounds the queue into audioBuffer().
   float* startAudio(int sampleRate, int frames);
-  // Fills the audio buffer; returns whether an entry was taken from the queue.
-  bool renderAudio();
+  // Fills the audio buffer; returns 0 when it is silence with nothing
+  // waiting in the queue, so the page's output may rest until notesQueued.
+  int renderAudio();
   // Web Audio stopped (the tab's audio was suspended): the entries are taken
   // in real time again, silently.
   void stopAudio();
@@ -75,6 +76,7 @@ class WebHost final : public Host {
   bool audioRunning_ = false;
   ToneSynth synth_;
   std::vector<float> audioBuffer_;
+  bool quiet_ = true;  // the last buffer was silence and nothing sounds
   // Without running audio the entries are taken as they would end.
   bool fallbackSounding_ = false;
   Nanos fallbackEnd_ = 0;

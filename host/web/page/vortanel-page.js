@@ -6,7 +6,8 @@
   'use strict';
 
   var WIDTH = 320, HEIGHT = 200;
-  var AUDIO_FRAMES = 512;  // about 11 ms a buffer at 48 kHz
+  var AUDIO_FRAMES = 256;  // about 5 ms a buffer at 48 kHz
+  var IDLE_BUFFERS = 80;   // half a second of silence lets the output rest
   var MAX_FACTOR = 16;     // the hard-edged enlargement, at most 5120 x 3200
 
   var stage = document.getElementById('stage');
@@ -99,10 +100,14 @@
           out.fill(0);
           return;
         }
-        run.module._krav_web_audio_render();
+        var sounding = run.module._krav_web_audio_render();
         var start = run.audioBuffer >> 2;
         out.set(run.module.HEAPF32.subarray(start, start + out.length));
         if (soundLog) soundLog.push(Float32Array.from(out));
+        // Quiet for a while: the output rests (no callbacks, no CPU) until
+        // the program queues notes again.
+        audio.idle = sounding ? 0 : audio.idle + 1;
+        if (audio.idle >= IDLE_BUFFERS) restAudio(true);
       };
       context.onstatechange = function () {
         if (context.state === 'running') {
@@ -112,10 +117,23 @@
           current.audioBuffer = 0;
         }
       };
-      audio = {context: context, node: node, gain: gain, analyser: analyser};
+      audio = {context: context, node: node, gain: gain, analyser: analyser, idle: 0, resting: false};
     }
     if (audio.context.state !== 'running') {
       audio.context.resume().then(function () { startRunAudio(current); }, function () {});
+    }
+  }
+
+  // The script processor runs only while it is connected.
+  function restAudio(rest) {
+    if (!audio || audio.resting === rest) return;
+    audio.resting = rest;
+    audio.idle = 0;
+    if (rest) {
+      audio.node.disconnect();
+    } else {
+      audio.node.connect(audio.analyser);
+      audio.node.connect(audio.gain);
     }
   }
 
@@ -178,6 +196,7 @@
       say('');
       var page = {
         present: function (rgba) { if (!run.stopped) present(rgba); },
+        audioWanted: function () { if (!run.stopped) restAudio(false); },
         hostReady: function () {
           run.ready = true;
           keyText = run.module._malloc(64);
