@@ -28,6 +28,9 @@ int main(int argc, char** argv) {
       krav::Krav k(platform);
       status = krav::runGameProgram(k, stderr);
     }
+    // The page keeps the last screen: show it as the program left it (its
+    // last drawing, a cleared page, comes after its last wait).
+    platform.sync(true);
   } catch (const krav::HostClosed&) {
     status = 0;
   } catch (const std::exception& e) {

@@ -154,6 +154,11 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await ended(page);
     assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n');
     await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+    await page.evaluate(() => { window.endedRun = window.vortanel.run; });
+    await page.keyboard.press('x');  // starts it again
+    await waitFor(page, () => window.vortanel.run !== window.endedRun && window.vortanel.run.ready,
+                  'KRAV-SET starts again');
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n', 'the new run reads the stored value');
 
     await page.goto(url);  // a reload, now of the game
     await ready(page);
