@@ -137,8 +137,12 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
 
   test('KRAV-SET calibrates, keeps CLOCK.DLL over a reload, and KRAV reads it', async () => {
     const {page, problems} = await freshPage();
-    await page.goto(url + '#setup');
+    await page.goto(url);
     await ready(page);
+    // The page starts the game; the setup program is one click away.
+    await page.click('button[data-program="KRAV-SET"]');
+    await waitFor(page, () => window.vortanel.run && window.vortanel.run.program === 'KRAV-SET' &&
+                              window.vortanel.run.ready, 'KRAV-SET starts');
     assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10000 \r\n');
     await page.waitForTimeout(1000);
     await page.keyboard.press('V');

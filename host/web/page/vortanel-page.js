@@ -334,6 +334,10 @@
     start: startProgram,
   };
 
+  // The address names the program: "#setup" is KRAV-SET.
+  var programOfAddress = function () { return location.hash === '#setup' ? 'KRAV-SET' : 'KRAV'; };
+  window.addEventListener('hashchange', function () { startProgram(programOfAddress()); });
+
   layout();
-  startProgram(location.hash === '#setup' ? 'KRAV-SET' : 'KRAV');
+  startProgram(programOfAddress());
 })();
