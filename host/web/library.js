@@ -28,8 +28,9 @@ mergeInto(LibraryManager.library, {
     if (wakeUp) Promise.resolve().then(wakeUp);
   },
 
-  krav_web_present: function(rgba) {
-    Module.kravPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4));
+  // The whole picture in RGBA, and the rectangle of it that changed.
+  krav_web_present: function(rgba, x, y, w, h) {
+    Module.kravPage.present(HEAPU8.subarray(rgba, rgba + 320 * 200 * 4), x, y, w, h);
   },
 
   // Notes were queued: the page's sound output runs again if it rested.

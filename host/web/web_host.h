@@ -14,6 +14,7 @@
 
 #include "host/web/web_keys.h"
 #include "platform/host.h"
+#include "platform/platform.h"
 #include "platform/synth.h"
 
 namespace krav {
@@ -67,7 +68,11 @@ class WebHost final : public Host {
 
   static WebHost* current_;
   std::deque<KeyCode> keys_;  // pressed since the last delivery, in order
-  std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(320 * 200 * 4);
+  // The last frame presented, as colour numbers and as the canvas's RGBA.
+  std::vector<std::uint8_t> last_ = std::vector<std::uint8_t>(kPagePixels);
+  int lastBackground_ = 0;
+  bool haveFrame_ = false;
+  std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(kPagePixels * 4);
 
   LocalDateTime localTime_;
   long long localTimeOf_ = -1;

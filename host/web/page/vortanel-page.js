@@ -59,10 +59,13 @@
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
 
-  function present(rgba) {
+  // The rectangle (x, y, w, h) of the picture changed: only it is copied and
+  // enlarged; with a whole factor and hard edges no pixel reaches beyond it.
+  function present(rgba, x, y, w, h) {
     image.data.set(rgba);
-    pictureContext.putImageData(image, 0, 0);
-    drawScreen();
+    pictureContext.putImageData(image, 0, 0, x, y, w, h);
+    screenContext.imageSmoothingEnabled = false;
+    screenContext.drawImage(picture, x, y, w, h, x * factor, y * factor, w * factor, h * factor);
   }
 
   // ---- Sound ------------------------------------------------------------------
@@ -195,7 +198,7 @@
       document.title = program === 'KRAV-SET' ? 'KRAV-SET - VORTANEL' : 'VORTANEL';
       say('');
       var page = {
-        present: function (rgba) { if (!run.stopped) present(rgba); },
+        present: function (rgba, x, y, w, h) { if (!run.stopped) present(rgba, x, y, w, h); },
         audioWanted: function () { if (!run.stopped) restAudio(false); },
         hostReady: function () {
           run.ready = true;
