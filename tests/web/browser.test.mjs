@@ -56,6 +56,9 @@ async function putGameFile(page, name, text) {
 // Panel interior of the framed panel (80, 40)-(239, 120) above its last line,
 // which holds what differs from game to game (the mission's target).
 const PANEL = [{x: 84, y: 43, w: 152, h: 55}];
+// KRAV-SET's menu window, and the calibration screen's first lines of text.
+const MENU = [{x: 84, y: 60, w: 136, h: 48}];
+const CALIBRATION = [{x: 32, y: 56, w: 256, h: 24}];
 // The start-up screen's fixed lines: "I N I C I A N D O" and the credit line.
 const STARTUP = [{x: 0, y: 56, w: W, h: 8}, {x: 0, y: 168, w: W, h: 8}];
 
@@ -72,6 +75,7 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
       ...headless({keys: '9 key SPACE\n13 key ESC\n16 key ESC\n17.5 key S\n21 shot congratulation.txt\n',
                    until: 22, files: {'KRAV.REC': recordsWithRoom()}}),
       ...headless({keys: '3 shot damaged.txt\n', until: 4, files: {'KRAV.REC': 'NOBODY---  1\r\n'}}),
+      ...headless({setup: true, keys: '0.8 shot menu.txt\n1 key V\n2.5 shot calibration.txt\n', until: 3}),
     };
     ({server, url} = await serve(SITE, '/games/vortanel/'));
     browser = await chromium.launch({executablePath: CHROMIUM, args: CHROMIUM_ARGS});
@@ -144,16 +148,16 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await waitFor(page, () => window.vortanel.run && window.vortanel.run.program === 'KRAV-SET' &&
                               window.vortanel.run.ready, 'KRAV-SET starts');
     assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10000 \r\n');
-    await page.waitForTimeout(1000);
+    await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
     await page.keyboard.press('V');
-    await page.waitForTimeout(1500);
+    await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
     await page.keyboard.press('-');
     await page.waitForTimeout(300);
     // Two presses sent together, so they come within one frame: both count.
     await Promise.all([page.keyboard.down('-'), page.keyboard.up('-'), page.keyboard.down('-'), page.keyboard.up('-')]);
     await page.waitForTimeout(1000);
     await page.keyboard.press('Enter');
-    await page.waitForTimeout(1500);
+    await waitForPicture(page, refs.menu, 'the menu again', {rects: MENU});
     await page.keyboard.press('S');  // SAIR
     await ended(page);
     assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n');
