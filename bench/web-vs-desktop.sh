@@ -20,7 +20,11 @@ OUT="$(mktemp -d /tmp/krav-web-vs-desktop-XXXXXX)"
 trap 'rm -rf "$OUT"' EXIT
 
 echo "== The desktop build (KRAV_SCALE=${KRAV_SCALE:-2}, Xvfb) =="
-BUILD_DIR="$BUILD_DIR" "$ROOT/bench/cpu-vs-peer.sh" "$SECONDS_EACH" | tee "$OUT/desktop.txt"
+# Its peer's window sometimes does not come up under Xvfb: a second try then.
+for try in 1 2; do
+  if BUILD_DIR="$BUILD_DIR" "$ROOT/bench/cpu-vs-peer.sh" "$SECONDS_EACH" | tee "$OUT/desktop.txt"; then break; fi
+  [ "$try" = 2 ] && echo "(no desktop figures: bench/cpu-vs-peer.sh failed twice)"
+done
 echo
 echo "== The web build (headless Chromium, 960 x 760) =="
 KRAVTOOL="$BUILD_DIR/kravtool" KRAV_WEB_SITE="$WEB_BUILD_DIR/site" \
