@@ -89,8 +89,8 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
 
   // A fresh browser profile (empty storage) and its page, with the page's
   // errors and console errors collected.
-  async function freshPage() {
-    const context = await browser.newContext({viewport: {width: 960, height: 760}});
+  async function freshPage(options = {}) {
+    const context = await browser.newContext({viewport: {width: 960, height: 760}, ...options});
     const page = await context.newPage();
     const problems = [];
     page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -117,6 +117,7 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     assert.equal(shape.cw % W, 0);
     assert.equal(shape.cw / W, shape.ch / H);
     assert.ok(shape.cw >= shape.w && shape.ch >= shape.h, 'the smooth step only shrinks');
+    assert.equal(await page.isVisible('#touch'), false, 'no touch buttons without a touch screen');
     assert.deepEqual(problems, []);
     await page.context().close();
   });
@@ -135,6 +136,17 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
     await page.keyboard.press('S');
     await waitForPicture(page, refs.title, 'the title after the game');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('on a touch screen the buttons under the picture are key presses', async () => {
+    const {page, problems} = await freshPage({hasTouch: true, viewport: {width: 420, height: 760}});
+    await page.goto(url);
+    await waitForPicture(page, refs.title, 'the title');
+    assert.equal(await page.isVisible('#touch'), true);
+    await page.tap('#touch button[data-key=" "]');
+    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
     assert.deepEqual(problems, []);
     await page.context().close();
   });
