@@ -108,15 +108,23 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     const startup = Date.now() - start;
     await waitForPicture(page, refs.title, 'the revealed title');
     console.log(`# start-up screen after ${startup} ms, revealed title after ${Date.now() - start} ms`);
-    // Letterboxed 4:3 in the stage, the enlargement a whole factor of 320 x 200.
-    const shape = await page.evaluate(() => {
-      const s = window.vortanel.screen;
-      return {w: s.clientWidth, h: s.clientHeight, cw: s.width, ch: s.height};
-    });
-    assert.ok(Math.abs(shape.w * 3 - shape.h * 4) <= 4, `shown ${shape.w} x ${shape.h}`);
-    assert.equal(shape.cw % W, 0);
-    assert.equal(shape.cw / W, shape.ch / H);
-    assert.ok(shape.cw >= shape.w && shape.ch >= shape.h, 'the smooth step only shrinks');
+    // Letterboxed 4:3 in the stage, the enlargement a whole factor of 320 x 200,
+    // in a tall window and, after a resize, in a wide one.
+    for (const size of [null, {width: 1400, height: 500}]) {
+      if (size) await page.setViewportSize(size);
+      await page.waitForTimeout(200);
+      const shape = await page.evaluate(() => {
+        const s = window.vortanel.screen, stage = document.getElementById('stage');
+        return {w: s.clientWidth, h: s.clientHeight, cw: s.width, ch: s.height, sw: stage.clientWidth,
+                sh: stage.clientHeight};
+      });
+      const where = JSON.stringify(shape);
+      assert.ok(Math.abs(shape.w * 3 - shape.h * 4) <= 4, `4:3: ${where}`);
+      assert.ok(shape.w === shape.sw || shape.h === shape.sh, `as large as the stage allows: ${where}`);
+      assert.equal(shape.cw % W, 0);
+      assert.equal(shape.cw / W, shape.ch / H);
+      assert.ok(shape.cw >= shape.w && shape.ch >= shape.h, `the smooth step only shrinks: ${where}`);
+    }
     assert.equal(await page.isVisible('#touch'), false, 'no touch buttons without a touch screen');
     assert.deepEqual(problems, []);
     await page.context().close();
