@@ -74,6 +74,7 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
       ...headless({keys: '9 key SPACE\n12 shot briefing.txt\n13 key ESC\n16 key ESC\n18 shot exit.txt\n', until: 19}),
       ...headless({keys: '9 key SPACE\n13 key ESC\n16 key ESC\n17.5 key S\n21 shot congratulation.txt\n',
                    until: 22, files: {'KRAV.REC': recordsWithRoom()}}),
+      ...headless({keys: '9 key x\n12 shot records.txt\n', until: 13}),
       ...headless({keys: '3 shot damaged.txt\n', until: 4, files: {'KRAV.REC': 'NOBODY---  1\r\n'}}),
       ...headless({setup: true, keys: '0.8 shot menu.txt\n1 key V\n2.5 shot calibration.txt\n', until: 3}),
     };
@@ -231,7 +232,8 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await page.keyboard.press('x');  // the next screen: the records in the framed panel, with its tune
     await waitFor(page, () => window.vortanel.audio && window.vortanel.audio.context.state === 'running',
                   'the audio context runs');
-    await page.waitForTimeout(1500);
+    // The key that started the sound counts too: the records panel opens.
+    await waitForPicture(page, refs.records, 'the records panel', {rects: PANEL});
     const {rate, samples} = await page.evaluate(() => {
       const log = window.vortanel.soundLog;
       window.vortanel.soundLog = null;
