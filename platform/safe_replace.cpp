@@ -5,7 +5,9 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#if !defined(__EMSCRIPTEN__)
 #include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,13 +48,28 @@ bool isTemporaryNameOf(const std::string& name, const fs::path& target) {
          name.compare(name.size() - kTemporaryEnd.size(), kTemporaryEnd.size(), kTemporaryEnd) == 0;
 }
 
-std::string markOf(pid_t pid, const fs::path& target) { return std::to_string(pid) + " " + target.filename().string(); }
-
 // Best effort: a folder whose file system keeps no extended attributes gets
 // an unmarked temporary, which no later write will ever remove.
+// (The browser's file system keeps none.)
 void markAsOurs(int fd, const fs::path& target) {
-  const std::string mark = markOf(::getpid(), target);
+#if defined(__EMSCRIPTEN__)
+  (void)fd, (void)target;
+#else
+  const std::string mark = std::to_string(::getpid()) + " " + target.filename().string();
   ::fsetxattr(fd, kTemporaryMark, mark.data(), mark.size(), 0);
+#endif
+}
+
+// The mark of the file at `path`, or "" when it has none.
+std::string markAt(const fs::path& path) {
+#if defined(__EMSCRIPTEN__)
+  (void)path;
+  return {};
+#else
+  char mark[256];
+  const ssize_t size = ::lgetxattr(path.c_str(), kTemporaryMark, mark, sizeof mark);
+  return size > 0 ? std::string(mark, static_cast<std::size_t>(size)) : std::string();
+#endif
 }
 
 bool processRuns(pid_t pid) { return pid == ::getpid() ? false : ::kill(pid, 0) == 0 || errno != ESRCH; }
@@ -64,10 +81,8 @@ bool processRuns(pid_t pid) { return pid == ::getpid() ? false : ::kill(pid, 0) 
 bool isStaleTemporary(const fs::path& path, const fs::path& target) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) return false;
-  char mark[256];
-  const ssize_t size = ::lgetxattr(path.c_str(), kTemporaryMark, mark, sizeof mark);
-  if (size <= 0) return false;
-  const std::string value(mark, static_cast<std::size_t>(size));
+  const std::string value = markAt(path);
+  if (value.empty()) return false;
   const std::size_t blank = value.find(' ');
   if (blank == std::string::npos || blank == 0 || value.substr(blank + 1) != target.filename().string()) return false;
   pid_t pid = 0;

@@ -1,0 +1,270 @@
+// The web host's C++ half: the key queue, the waits, page 0 in RGBA for the
+// canvas, the tone generator for Web Audio and the game folder. The calls
+// into the page are in library.js; the page calls in through the exported
+// functions at the end of this file.
+#include "host/web/web_host.h"
+
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "host/web/game_folder.h"
+#include "platform/platform.h"
+
+extern "C" {
+// library.js
+void krav_web_sleep(double ms);  // gives the tab back until `ms` pass or krav_web_wake
+void krav_web_wake();
+void krav_web_present(const std::uint8_t* rgba, int x, int y, int w, int h);  // the part that changed
+void krav_web_open_storage(const char* folder);
+void krav_web_flush_storage();
+void krav_web_host_ready();
+void krav_web_program_ended(int status);
+void krav_web_audio_wanted();
+}
+
+namespace krav {
+
+namespace {
+
+// The longest single sleep; a wait for a key only wakes this often.
+constexpr double kLongestSleepMs = 1000;
+
+}  // namespace
+
+WebHost* WebHost::current_ = nullptr;
+
+WebHost::WebHost() { current_ = this; }
+
+WebHost::~WebHost() {
+  if (current_ == this) current_ = nullptr;
+}
+
+void WebHost::openGameFolder() {
+  krav_web_open_storage(kGameFolder);
+  try {
+    if (web::prepareGameFolder(kShippedFolder, kGameFolder)) krav_web_flush_storage();
+  } catch (const std::exception& e) {
+    // The program then finds what it finds and takes its failure path.
+    std::fprintf(stderr, "the game folder could not be filled: %s\n", e.what());
+  }
+  krav_web_host_ready();
+}
+
+void WebHost::programEnded(int status) {
+  krav_web_flush_storage();
+  krav_web_program_ended(status);
+}
+
+// ---- Time -------------------------------------------------------------------
+
+Nanos WebHost::now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
+
+LocalDateTime WebHost::localDateTime() {
+  const std::time_t t = std::time(nullptr);
+  if (t != localTimeOf_) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    localTime_ = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+    localTimeOf_ = t;
+  }
+  return localTime_;
+}
+
+// ---- Keys and waiting ---------------------------------------------------------
+
+bool WebHost::keyDown(std::string_view key, web::Modifiers mods, bool repeat, int id) {
+  const web::KeyPress press = web::keyPressFor(key, mods, repeat);
+  if (press.press) {
+    if (id >= 0 && !press.code.empty()) {
+      repeat_.press(id, press.code, now());  // its first press is due at once
+      takeRepeats();
+    } else {
+      keys_.push_back(press.code);  // Shift alone, a touch button: once
+    }
+    krav_web_wake();
+  }
+  return press.keep;
+}
+
+void WebHost::takeRepeats() {
+  repeat_.takeDue(now(), [&](const KeyCode& code) { keys_.push_back(code); });
+}
+
+void WebHost::deliverKeys(HostSink& sink) {
+  while (!keys_.empty()) {
+    const KeyCode code = std::move(keys_.front());
+    keys_.pop_front();
+    sink.keyPressed(code);
+  }
+}
+
+void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
+  takeRepeats();
+  if (!keys_.empty()) {
+    deliverKeys(sink);
+    return;
+  }
+  Nanos t = now();
+  fallbackAudio(t);
+  Nanos until = deadline;
+  if (fallbackSounding_) until = std::min(until, fallbackEnd_);
+  until = std::min(until, repeat_.nextDue());
+  if (until <= t) return;
+  // The tab is the browser's while the program sleeps: its key-downs, the
+  // audio callback and the drawing of the canvas run then. A key or a note
+  // taken ends the sleep early.
+  const double ms = std::min(static_cast<double>(until - t) / 1e6, kLongestSleepMs);
+  krav_web_sleep(ms);
+  fallbackAudio(now());
+  takeRepeats();
+  deliverKeys(sink);
+}
+
+// ---- The picture ----------------------------------------------------------------
+
+void WebHost::present(const Frame& frame) {
+  // Only the part that changed since the last frame is converted and drawn:
+  // a flight changes a few small rectangles of page 0 per frame.
+  int x0 = 0, y0 = 0, x1 = kScreenWidth, y1 = kScreenHeight;
+  if (haveFrame_ && frame.backgroundColour == lastBackground_) {
+    x0 = kScreenWidth, y0 = kScreenHeight, x1 = 0, y1 = 0;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      const std::uint8_t* now = frame.pixels + static_cast<std::size_t>(y) * kScreenWidth;
+      const std::uint8_t* before = last_.data() + static_cast<std::size_t>(y) * kScreenWidth;
+      if (std::memcmp(now, before, kScreenWidth) == 0) continue;
+      int left = 0, right = kScreenWidth;
+      while (now[left] == before[left]) ++left;
+      while (now[right - 1] == before[right - 1]) --right;
+      x0 = std::min(x0, left), x1 = std::max(x1, right);
+      y0 = std::min(y0, y), y1 = y + 1;
+    }
+    if (y1 == 0) return;  // the same picture
+  }
+  std::copy(frame.pixels, frame.pixels + kPagePixels, last_.begin());
+  lastBackground_ = frame.backgroundColour;
+  haveFrame_ = true;
+  // Through the palette into RGBA bytes, the canvas's order.
+  std::array<std::array<std::uint8_t, 4>, 16> shown{};
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const std::uint32_t c = kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColour & 15) : i];
+    shown[i] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c),
+                255};
+  }
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* in = frame.pixels + static_cast<std::size_t>(y) * kScreenWidth;
+    std::uint8_t* out = rgba_.data() + (static_cast<std::size_t>(y) * kScreenWidth + x0) * 4;
+    for (int x = x0; x < x1; ++x, out += 4) {
+      const auto& c = shown[in[x] & 15];
+      std::copy(c.begin(), c.end(), out);
+    }
+  }
+  krav_web_present(rgba_.data(), x0, y0, x1 - x0, y1 - y0);
+}
+
+// ---- Sound ------------------------------------------------------------------------
+
+void WebHost::detachAudio(const NoteQueue& queue) {
+  // The audio callback runs on the page's one thread, never inside this.
+  if (queue_ == &queue) {
+    queue_ = nullptr;
+    fallbackSounding_ = false;
+  }
+}
+
+void WebHost::attachAudio(NoteQueue& queue) {
+  queue_ = &queue;
+  fallbackSounding_ = false;
+}
+
+void WebHost::notesQueued() {
+  if (audioRunning_) krav_web_audio_wanted();  // the page's output may rest while all is quiet
+  else fallbackAudio(now());
+}
+
+float* WebHost::startAudio(int sampleRate, int frames) {
+  if (!audioRunning_) synth_ = ToneSynth(SynthOptions{sampleRate, true, 0.25f});
+  audioRunning_ = true;
+  fallbackSounding_ = false;
+  audioBuffer_.assign(static_cast<std::size_t>(std::max(frames, 1)), 0.0f);
+  return audioBuffer_.data();
+}
+
+void WebHost::stopAudio() {
+  if (!audioRunning_) return;
+  audioRunning_ = false;
+  fallbackSounding_ = false;
+}
+
+int WebHost::renderAudio() {
+  const std::size_t before = queue_ != nullptr ? queue_->size() : 0;
+  if (!audioRunning_ || queue_ == nullptr || (before == 0 && quiet_ && synth_.idle())) {
+    // Nothing sounds and nothing waits: the generator would only make zeros.
+    std::fill(audioBuffer_.begin(), audioBuffer_.end(), 0.0f);
+    return 0;
+  }
+  synth_.render(*queue_, audioBuffer_.data(), audioBuffer_.size());
+  // Quiet once the last note has faded and the speaker filter has settled.
+  quiet_ = synth_.idle() && std::all_of(audioBuffer_.begin(), audioBuffer_.end(), [](float v) { return v == 0.0f; });
+  if (queue_->size() < before) krav_web_wake();  // a program waiting for room in the queue goes on
+  return 1;
+}
+
+// Without running audio the entries are still taken as they would end.
+void WebHost::fallbackAudio(Nanos t) {
+  if (audioRunning_ || queue_ == nullptr) return;
+  for (;;) {
+    if (fallbackSounding_ && t < fallbackEnd_) return;
+    NoteEntry entry;
+    if (!queue_->pop(entry)) {
+      fallbackSounding_ = false;
+      return;
+    }
+    // A new entry after a silence starts now; one that follows another starts where it ended.
+    fallbackEnd_ = (fallbackSounding_ ? fallbackEnd_ : t) + static_cast<Nanos>(entry.seconds * 1e9);
+    fallbackSounding_ = true;
+  }
+}
+
+}  // namespace krav
+
+// ---- The page's calls ---------------------------------------------------------------
+
+extern "C" {
+
+// Flags: 1 Ctrl, 2 Alt, 4 AltGr, 8 the system key, 16 a repeat. Returns 1
+// when the page keeps the key from the browser.
+EMSCRIPTEN_KEEPALIVE int krav_web_key(const char* key, int flags, int id) {
+  krav::WebHost* host = krav::WebHost::current();
+  if (host == nullptr || key == nullptr) return 0;
+  const krav::web::Modifiers mods{(flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0, (flags & 8) != 0};
+  return host->keyDown(key, mods, (flags & 16) != 0, id) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_key_up(int id) {
+  if (krav::WebHost* host = krav::WebHost::current()) host->keyUp(id);
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_keys_released() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->keysReleased();
+}
+
+EMSCRIPTEN_KEEPALIVE float* krav_web_audio_start(int sampleRate, int frames) {
+  krav::WebHost* host = krav::WebHost::current();
+  return host != nullptr ? host->startAudio(sampleRate, frames) : nullptr;
+}
+
+// Returns 0 when the buffer is silence and nothing is left to sound.
+EMSCRIPTEN_KEEPALIVE int krav_web_audio_render() {
+  krav::WebHost* host = krav::WebHost::current();
+  return host != nullptr ? host->renderAudio() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_audio_stop() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->stopAudio();
+}
+
+}  // extern "C"

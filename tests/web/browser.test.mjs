@@ -1,0 +1,326 @@
+// The web bundle in headless Chromium, served from a subfolder by a plain
+// static server: what the page shows is compared with the headless host's
+// frames of the same programs (kravtool run), keys are real key events, and
+// the game folder is checked across reloads.
+//   KRAV_WEB_SITE  the bundle folder (default build-web/site)
+//   KRAVTOOL       the native kravtool (default build/kravtool)
+//   CHROMIUM       the browser (default /usr/bin/chromium)
+import {after, before, describe, test} from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import {CHROMIUM, CHROMIUM_ARGS, H, KRAVTOOL, ROOT, SITE, W, chromium, differences, headless, headlessNotes,
+        picture, serve, waitForPicture, work} from './support.mjs';
+
+// The records file with its last two lines at -1 points, so a game that
+// scores nothing still earns a place.
+function recordsWithRoom() {
+  const lines = fs.readFileSync(path.join(ROOT, 'data/KRAV.REC'), 'latin1').split('\r\n').filter((l) => l);
+  return lines.map((l, i) => (i >= 7 ? l.slice(0, 24) + '    -1' : l)).join('\r\n') + '\r\n';
+}
+
+async function waitFor(page, fn, what, timeout = 20000) {
+  try {
+    await page.waitForFunction(fn, null, {timeout, polling: 50});
+  } catch (e) {
+    assert.fail(`${what}: ${e.message.split('\n')[0]}`);
+  }
+}
+
+const ready = (page) => waitFor(page, () => window.vortanel.run && window.vortanel.run.ready, 'the program starts');
+const ended = (page) => waitFor(page, () => window.vortanel.run && window.vortanel.run.ended, 'the program ends');
+
+// A file of the game folder as the running program's file system has it.
+function gameFile(page, name) {
+  return page.evaluate((n) => {
+    const FS = window.vortanel.run.module.FS;
+    try {
+      return Array.from(FS.readFile('/krav/' + n)).map((b) => String.fromCharCode(b)).join('');
+    } catch (e) {
+      return null;
+    }
+  }, name);
+}
+
+// Replaces a file of the game folder and waits until it is in storage.
+async function putGameFile(page, name, text) {
+  await page.evaluate(([n, t]) => {
+    window.vortanel.run.module.FS.writeFile('/krav/' + n, Uint8Array.from(t, (c) => c.charCodeAt(0)));
+  }, [name, text]);
+  await waitFor(page, () => window.vortanel.run.module.kravStorage.idle(), 'the file is stored');
+}
+
+// ---- The tests ------------------------------------------------------------------------
+
+// Panel interior of the framed panel (80, 40)-(239, 120) above its last line,
+// which holds what differs from game to game (the mission's target).
+const PANEL = [{x: 84, y: 43, w: 152, h: 55}];
+// KRAV-SET's menu window, and the calibration screen's first lines of text.
+const MENU = [{x: 84, y: 60, w: 136, h: 48}];
+const CALIBRATION = [{x: 32, y: 56, w: 256, h: 24}];
+// The start-up screen's fixed lines: "I N I C I A N D O" and the credit line.
+const STARTUP = [{x: 0, y: 56, w: W, h: 8}, {x: 0, y: 168, w: W, h: 8}];
+
+describe('the web bundle in Chromium', {concurrency: true}, () => {
+  let server, url, browser;
+  let refs;
+
+  before(async () => {
+    assert.ok(fs.existsSync(path.join(SITE, 'index.html')), `no bundle in ${SITE}`);
+    assert.ok(fs.existsSync(KRAVTOOL), `no kravtool at ${KRAVTOOL}`);
+    refs = {
+      ...headless({keys: '1 shot startup.txt\n9 shot title.txt\n', until: 10}),
+      ...headless({keys: '9 key SPACE\n12 shot briefing.txt\n13 key ESC\n16 key ESC\n18 shot exit.txt\n', until: 19}),
+      ...headless({keys: '9 key SPACE\n13 key ESC\n16 key ESC\n17.5 key S\n21 shot congratulation.txt\n',
+                   until: 22, files: {'KRAV.REC': recordsWithRoom()}}),
+      ...headless({keys: '9 key x\n12 shot records.txt\n', until: 13}),
+      ...headless({keys: '3 shot damaged.txt\n', until: 4, files: {'KRAV.REC': 'NOBODY---  1\r\n'}}),
+      ...headless({setup: true, keys: '0.8 shot menu.txt\n1 key V\n2.5 shot calibration.txt\n', until: 3}),
+    };
+    ({server, url} = await serve(SITE, '/games/vortanel/'));
+    browser = await chromium.launch({executablePath: CHROMIUM, args: CHROMIUM_ARGS});
+  });
+
+  after(async () => {
+    if (browser) await browser.close();
+    if (server) server.close();
+    fs.rmSync(work, {recursive: true, force: true});
+  });
+
+  // A fresh browser profile (empty storage) and its page, with the page's
+  // errors and console errors collected.
+  async function freshPage(options = {}) {
+    const context = await browser.newContext({viewport: {width: 960, height: 760}, ...options});
+    const page = await context.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+    page.on('console', (m) => {
+      if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    });
+    return {page, problems};
+  }
+
+  test('the start-up screen and then the title, equal to the headless frame', async () => {
+    const {page, problems} = await freshPage();
+    const start = Date.now();
+    await page.goto(url);
+    await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
+    const startup = Date.now() - start;
+    await waitForPicture(page, refs.title, 'the revealed title');
+    console.log(`# start-up screen after ${startup} ms, revealed title after ${Date.now() - start} ms`);
+    // Letterboxed 4:3 in the stage, the enlargement a whole factor of 320 x 200,
+    // in a tall window and, after a resize, in a wide one.
+    for (const size of [null, {width: 1400, height: 500}]) {
+      if (size) await page.setViewportSize(size);
+      await page.waitForTimeout(200);
+      const shape = await page.evaluate(() => {
+        const s = window.vortanel.screen, stage = document.getElementById('stage');
+        return {w: s.clientWidth, h: s.clientHeight, cw: s.width, ch: s.height, sw: stage.clientWidth,
+                sh: stage.clientHeight};
+      });
+      const where = JSON.stringify(shape);
+      assert.ok(Math.abs(shape.w * 3 - shape.h * 4) <= 4, `4:3: ${where}`);
+      assert.ok(shape.w === shape.sw || shape.h === shape.sh, `as large as the stage allows: ${where}`);
+      assert.equal(shape.cw % W, 0);
+      assert.equal(shape.cw / W, shape.ch / H);
+      assert.ok(shape.cw >= shape.w && shape.ch >= shape.h, `the smooth step only shrinks: ${where}`);
+    }
+    assert.equal(await page.isVisible('#touch'), false, 'no touch buttons without a touch screen');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('the space bar starts a game with its briefing; Esc, Esc and S end it', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await waitForPicture(page, refs.title, 'the title');
+    const scrolled = await page.evaluate(() => window.scrollY);
+    await page.keyboard.press(' ');
+    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+    assert.equal(await page.evaluate(() => window.scrollY), scrolled, 'the space bar does not scroll the page');
+    await page.keyboard.press('Escape');  // closes the briefing: the flight begins
+    await page.waitForTimeout(3000);
+    await page.keyboard.press('Escape');
+    await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
+    await page.keyboard.press('S');
+    await waitForPicture(page, refs.title, 'the title after the game');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('on a touch screen the buttons under the picture are key presses', async () => {
+    const {page, problems} = await freshPage({hasTouch: true, viewport: {width: 420, height: 760}});
+    await page.goto(url);
+    await waitForPicture(page, refs.title, 'the title');
+    assert.equal(await page.isVisible('#touch'), true);
+    await page.tap('#touch button[data-key=" "]');
+    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('KRAV-SET calibrates, keeps CLOCK.DLL over a reload, and KRAV reads it', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await ready(page);
+    // The page starts the game; the setup program is one click away.
+    await page.click('button[data-program="KRAV-SET"]');
+    await waitFor(page, () => window.vortanel.run && window.vortanel.run.program === 'KRAV-SET' &&
+                              window.vortanel.run.ready, 'KRAV-SET starts');
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10000 \r\n');
+    await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
+    await page.keyboard.press('V');
+    await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
+    await page.keyboard.press('-');
+    await page.waitForTimeout(300);
+    // Two presses sent together, so they come within one frame: both count.
+    await Promise.all([page.keyboard.down('-'), page.keyboard.up('-'), page.keyboard.down('-'), page.keyboard.up('-')]);
+    await page.waitForTimeout(1000);
+    await page.keyboard.press('Enter');
+    await waitForPicture(page, refs.menu, 'the menu again', {rects: MENU});
+    await page.keyboard.press('S');  // SAIR
+    await ended(page);
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n');
+    await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+    await page.evaluate(() => { window.endedRun = window.vortanel.run; });
+    await page.keyboard.press('x');  // starts it again
+    await waitFor(page, () => window.vortanel.run !== window.endedRun && window.vortanel.run.ready,
+                  'KRAV-SET starts again');
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n', 'the new run reads the stored value');
+
+    await page.goto(url);  // a reload, now of the game
+    await ready(page);
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n', 'the game reads the new calibration');
+    await waitForPicture(page, refs.title, 'the title with the new calibration');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('a held key repeats at the PC keyboard\'s pace, whatever the browser\'s repeat', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url + '#setup');
+    await ready(page);
+    await waitFor(page, () => window.vortanel.run && window.vortanel.run.program === 'KRAV-SET' &&
+                              window.vortanel.run.ready, 'KRAV-SET starts');
+    await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
+    await page.keyboard.press('V');
+    await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
+    // One key-down held for 1.2 s (and no repeats from the browser): presses
+    // at once, after 0.5 s and 10.9 a second after that, 9 in all; each "-"
+    // is 100 more.
+    await page.keyboard.down('-');
+    await page.waitForTimeout(1200);
+    await page.keyboard.up('-');
+    await page.waitForTimeout(500);  // none after the key-up
+    await page.keyboard.press('Enter');
+    await waitForPicture(page, refs.menu, 'the menu again', {rects: MENU});
+    await page.keyboard.press('S');  // SAIR
+    await ended(page);
+    const stored = Number((await gameFile(page, 'CLOCK.DLL')).trim());
+    assert.ok(stored >= 10800 && stored <= 11000, `CLOCK.DLL holds ${stored}: 8 to 10 presses, not 1 or many`);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('a records entry written by KRAV is there after a reload', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await ready(page);
+    await putGameFile(page, 'KRAV.REC', recordsWithRoom());
+    await page.reload();
+    await waitForPicture(page, refs.title, 'the title');
+    await page.keyboard.press(' ');
+    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(3000);
+    await page.keyboard.press('Escape');
+    await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
+    await page.keyboard.press('S');
+    await waitForPicture(page, refs.congratulation, 'the congratulation', {rects: PANEL});
+    await page.keyboard.type('ZE');
+    await page.keyboard.press('Enter');
+    await waitForPicture(page, refs.title, 'the title after the entry');
+    await page.reload();
+    await ready(page);
+    const records = await gameFile(page, 'KRAV.REC');
+    assert.match(records, /^ZE---------  1     2         0\r$/m);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('the first key starts the sound, and a panel\'s tune sounds at its frequency', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await waitForPicture(page, refs.title, 'the title');
+    assert.equal(await page.evaluate(() => window.vortanel.audio), null, 'no sound before a key');
+    await page.evaluate(() => { window.vortanel.soundLog = []; });
+    await page.keyboard.press('x');  // the next screen: the records in the framed panel, with its tune
+    await waitFor(page, () => window.vortanel.audio && window.vortanel.audio.context.state === 'running',
+                  'the audio context runs');
+    // The key that started the sound counts too: the records panel opens.
+    await waitForPicture(page, refs.records, 'the records panel', {rects: PANEL});
+    const {rate, samples} = await page.evaluate(() => {
+      const log = window.vortanel.soundLog;
+      window.vortanel.soundLog = null;
+      const all = [];
+      log.forEach((b) => b.forEach((v) => all.push(v)));
+      return {rate: window.vortanel.audio.context.sampleRate, samples: all};
+    });
+    // The opening tune's first note, as the headless host's player took it.
+    const first = headlessNotes('9 key x\n', 11).find((n) => n.kind === 'tone' && n.start >= 9);
+    assert.ok(first, 'the headless run sounds the tune');
+    const measured = loudestSteadyFrequency(samples, rate, first.seconds);
+    assert.ok(Math.abs(measured - first.frequency) / first.frequency < 0.01,
+              `heard ${measured.toFixed(1)} Hz, the tune's first note is ${first.frequency} Hz`);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  test('a damaged stored KRAV.REC ends with the program\'s message on the canvas', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await ready(page);
+    await putGameFile(page, 'KRAV.REC', 'NOBODY---  1\r\n');
+    await page.reload();
+    await waitForPicture(page, refs.damaged, 'the failure message');
+    await page.keyboard.press('x');  // "Hit any key to return to system"
+    await ended(page);
+    assert.equal(await page.evaluate(() => window.vortanel.run.status), 1);
+    await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+    assert.deepEqual(differences(await picture(page), refs.damaged), 0, 'the message stays on the canvas');
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+});
+
+// The frequency of the longest loud stretch of the samples (a note at least
+// `seconds` x 0.6 long), from the rising zero crossings of its middle part.
+function loudestSteadyFrequency(samples, rate, seconds) {
+  const need = Math.floor(seconds * 0.6 * rate);
+  let bestStart = -1, bestLength = 0, start = -1, quiet = 0;
+  for (let i = 0; i <= samples.length; ++i) {
+    const loud = i < samples.length && Math.abs(samples[i]) > 0.02;
+    if (loud) {
+      if (start < 0) start = i;
+      quiet = 0;
+    } else if (start >= 0 && ++quiet > rate / 1000) {  // a millisecond of silence ends a stretch
+      const length = i - quiet - start;
+      if (length > bestLength) [bestStart, bestLength] = [start, length];
+      start = -1;
+    }
+  }
+  assert.ok(bestLength >= need, `no steady note in the sound (longest ${bestLength} samples, need ${need})`);
+  const from = bestStart + Math.floor(bestLength / 4), to = bestStart + Math.floor(bestLength * 3 / 4);
+  let first = -1, last = -1, crossings = 0;
+  for (let i = from + 1; i < to; ++i) {
+    if (samples[i - 1] < 0 && samples[i] >= 0) {
+      // Where between the two samples the wave crosses zero.
+      const at = i - 1 + samples[i - 1] / (samples[i - 1] - samples[i]);
+      if (first < 0) first = at;
+      else ++crossings;
+      last = at;
+    }
+  }
+  return crossings * rate / (last - first);
+}
