@@ -423,17 +423,7 @@ Nanos SdlHost::now() {
       .count();
 }
 
-LocalDateTime SdlHost::localDateTime() {
-  // Worked out once a second: the programs ask in their loops.
-  const std::time_t t = std::time(nullptr);
-  if (t != localTimeOf_) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    localTime_ = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-    localTimeOf_ = t;
-  }
-  return localTime_;
-}
+LocalDateTime SdlHost::localDateTime() { return clock_.now(); }
 
 // ---- Events and keys -------------------------------------------------------------
 
@@ -446,7 +436,7 @@ void SdlHost::waitUntil(Nanos deadline, HostSink& sink) {
   Nanos until = deadline;
   if (pending_.active) until = std::min(until, pending_.since + kTextGrace);
   until = std::min(until, repeat_.nextDue());
-  if (fallbackSounding_) until = std::min(until, fallbackEnd_);
+  until = std::min(until, silent_.nextEnd());
   if (until > t) {
     // Sleep in the event queue: any event, a key or a note taken by the audio
     // callback, ends the wait at once. Rounded up to whole milliseconds, so a
@@ -622,7 +612,7 @@ void SdlHost::attachAudio(NoteQueue& queue) {
     return;
   }
   queue_ = &queue;
-  fallbackSounding_ = false;
+  silent_.stop();
   if (!audioInit_) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::fprintf(stderr, "no sound: %s\n", SDL_GetError());
@@ -651,7 +641,7 @@ void SdlHost::detachAudio(const NoteQueue& queue) {
   if (audioDevice_ != 0) SDL_LockAudioDevice(audioDevice_);
   if (queue_ == &queue) {
     queue_ = nullptr;
-    fallbackSounding_ = false;
+    silent_.stop();
   }
   if (audioDevice_ != 0) SDL_UnlockAudioDevice(audioDevice_);
 }
@@ -690,20 +680,9 @@ void SdlHost::renderAudio(float* out, std::size_t count) {
   }
 }
 
-// Without an audio device the entries are still taken as they would end.
+// Without a sound device the entries are still taken as they would end.
 void SdlHost::fallbackAudio(Nanos t) {
-  if (audioDevice_ != 0 || queue_ == nullptr) return;
-  for (;;) {
-    if (fallbackSounding_ && t < fallbackEnd_) return;
-    NoteEntry entry;
-    if (!queue_->pop(entry)) {
-      fallbackSounding_ = false;
-      return;
-    }
-    // A new entry after a silence starts now; one that follows another starts where it ended.
-    fallbackEnd_ = (fallbackSounding_ ? fallbackEnd_ : t) + static_cast<Nanos>(entry.seconds * 1e9);
-    fallbackSounding_ = true;
-  }
+  if (audioDevice_ == 0) silent_.advance(queue_, t);
 }
 
 }  // namespace krav

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/key_repeat.h"
+#include "host/silent_player.h"
 #include "host/sdl/controllers.h"
 #include "host/sdl/sharp_scaler.h"
 #include "host/sdl/view_math.h"
@@ -163,9 +164,7 @@ class SdlHost final : public Host {
   bool haveFrame_ = false;
   bool needsRedraw_ = false;
 
-  // The local date and time of the second localTimeOf_ (a time_t).
-  LocalDateTime localTime_;
-  long long localTimeOf_ = -1;
+  LocalClock clock_;
 
   PendingText pending_;
   // Held keys and controller buttons repeat at the PC keyboard's pace; the
@@ -185,8 +184,7 @@ class SdlHost final : public Host {
   bool quiet_ = true;  // audio thread: the last buffer was silence and nothing sounds
   std::uint32_t wakeEvent_ = 0;  // pushed by the callback when it took an entry
   // Without a device: entries taken in real time, silently.
-  bool fallbackSounding_ = false;
-  Nanos fallbackEnd_ = 0;
+  SilentPlayer silent_;
 };
 
 }  // namespace krav

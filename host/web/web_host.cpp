@@ -63,16 +63,7 @@ void WebHost::programEnded(int status) {
 
 Nanos WebHost::now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
 
-LocalDateTime WebHost::localDateTime() {
-  const std::time_t t = std::time(nullptr);
-  if (t != localTimeOf_) {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    localTime_ = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-    localTimeOf_ = t;
-  }
-  return localTime_;
-}
+LocalDateTime WebHost::localDateTime() { return clock_.now(); }
 
 // ---- Keys and waiting ---------------------------------------------------------
 
@@ -111,7 +102,7 @@ void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
   Nanos t = now();
   fallbackAudio(t);
   Nanos until = deadline;
-  if (fallbackSounding_) until = std::min(until, fallbackEnd_);
+  until = std::min(until, silent_.nextEnd());
   until = std::min(until, repeat_.nextDue());
   if (until <= t) return;
   // The tab is the browser's while the program sleeps: its key-downs, the
@@ -171,13 +162,13 @@ void WebHost::detachAudio(const NoteQueue& queue) {
   // The audio callback runs on the page's one thread, never inside this.
   if (queue_ == &queue) {
     queue_ = nullptr;
-    fallbackSounding_ = false;
+    silent_.stop();
   }
 }
 
 void WebHost::attachAudio(NoteQueue& queue) {
   queue_ = &queue;
-  fallbackSounding_ = false;
+  silent_.stop();
 }
 
 void WebHost::notesQueued() {
@@ -188,7 +179,7 @@ void WebHost::notesQueued() {
 float* WebHost::startAudio(int sampleRate, int frames) {
   if (!audioRunning_) synth_ = ToneSynth(SynthOptions{sampleRate, true, 0.25f});
   audioRunning_ = true;
-  fallbackSounding_ = false;
+  silent_.stop();
   audioBuffer_.assign(static_cast<std::size_t>(std::max(frames, 1)), 0.0f);
   return audioBuffer_.data();
 }
@@ -196,7 +187,7 @@ float* WebHost::startAudio(int sampleRate, int frames) {
 void WebHost::stopAudio() {
   if (!audioRunning_) return;
   audioRunning_ = false;
-  fallbackSounding_ = false;
+  silent_.stop();
 }
 
 int WebHost::renderAudio() {
@@ -214,19 +205,9 @@ int WebHost::renderAudio() {
 }
 
 // Without running audio the entries are still taken as they would end.
+// Without a sound device the entries are still taken as they would end.
 void WebHost::fallbackAudio(Nanos t) {
-  if (audioRunning_ || queue_ == nullptr) return;
-  for (;;) {
-    if (fallbackSounding_ && t < fallbackEnd_) return;
-    NoteEntry entry;
-    if (!queue_->pop(entry)) {
-      fallbackSounding_ = false;
-      return;
-    }
-    // A new entry after a silence starts now; one that follows another starts where it ended.
-    fallbackEnd_ = (fallbackSounding_ ? fallbackEnd_ : t) + static_cast<Nanos>(entry.seconds * 1e9);
-    fallbackSounding_ = true;
-  }
+  if (!audioRunning_) silent_.advance(queue_, t);
 }
 
 }  // namespace krav

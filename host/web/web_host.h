@@ -14,6 +14,7 @@
 
 #include "host/web/web_keys.h"
 #include "host/key_repeat.h"
+#include "host/silent_player.h"
 #include "platform/host.h"
 #include "platform/platform.h"
 #include "platform/synth.h"
@@ -83,8 +84,7 @@ class WebHost final : public Host {
   bool haveFrame_ = false;
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(kPagePixels * 4);
 
-  LocalDateTime localTime_;
-  long long localTimeOf_ = -1;
+  LocalClock clock_;
 
   NoteQueue* queue_ = nullptr;
   bool audioRunning_ = false;
@@ -92,8 +92,7 @@ class WebHost final : public Host {
   std::vector<float> audioBuffer_;
   bool quiet_ = true;  // the last buffer was silence and nothing sounds
   // Without running audio the entries are taken as they would end.
-  bool fallbackSounding_ = false;
-  Nanos fallbackEnd_ = 0;
+  SilentPlayer silent_;
 };
 
 }  // namespace krav
