@@ -25,10 +25,6 @@ std::optional<TypematicRate> TypematicRate::parse(std::string_view text) {
 
 void KeyRepeat::press(int id, const KeyCode& code, Nanos at) { held_ = Held{id, code, at}; }
 
-void KeyRepeat::setCode(int id, const KeyCode& code) {
-  if (holding(id)) held_->code = code;
-}
-
 void KeyRepeat::release(int id) {
   if (holding(id)) held_.reset();
 }

@@ -33,16 +33,12 @@ class KeyRepeat {
   static constexpr Nanos kNever = std::numeric_limits<Nanos>::max();
 
   explicit KeyRepeat(TypematicRate rate = {}) : rate_(rate) {}
-  void setRate(TypematicRate rate) { rate_ = rate; }
-  const TypematicRate& rate() const { return rate_; }
 
   // Key `id` (the host's own number for a physical key) went down at `at`
   // with the code its presses give; its first press is due at once. The
   // host leaves out the desktop's own repeats: a key-down of a key still
   // held is a new press (its key-up went elsewhere).
   void press(int id, const KeyCode& code, Nanos at);
-  // The code of the held key changed (its character came after the key).
-  void setCode(int id, const KeyCode& code);
   void release(int id);
   // The window lost the keyboard: nothing is held any more.
   void releaseAll() { held_.reset(); }

@@ -37,7 +37,6 @@ class SafeReplace {
   // Starts the new content of `path` (resolved through links). Throws
   // ProgramFailure when it cannot be written there.
   void open(const std::filesystem::path& path);
-  bool isOpen() const { return out_ != nullptr; }
   // The new file, for writers that write through a stream of their own (the
   // PNG writer); a write error shows in commit.
   std::FILE* stream() const { return out_; }
@@ -50,12 +49,11 @@ class SafeReplace {
   // Drops the new file; the old one stays as it was.
   void abandon();
 
+ private:
   // Removes the temporaries that writes of `target` by this program left
   // behind when they were killed: only regular files that carry the mark,
   // name `target` and a process that no longer runs.
   static void clearStaleTemporaries(const std::filesystem::path& target);
-
- private:
   [[noreturn]] void failAndDrop(int error);
   // Gives the unnamed file a temporary name beside the target.
   int linkIntoFolder();

@@ -14,13 +14,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A game folder holding the shipped data files, removed with the object.
+struct GameFolder {
+  fs::path dir = test::freshFolder();
+  GameFolder() {
+    for (const fs::path& data : fs::directory_iterator(fs::path(KRAV_SOURCE_DIR) / "data"))
+      fs::copy_file(data, dir / data.filename());
+    fs::create_directories(dir / "out");
+  }
+  ~GameFolder() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  fs::path out() const { return dir / "out"; }
+  bool clockUntouched() const {
+    return test::readFile(dir / "CLOCK.DLL") == test::readFile(fs::path(KRAV_SOURCE_DIR) / "data" / "CLOCK.DLL");
+  }
+};
+
 // With no display and no video driver asked for by name, a program would run
 // invisibly on SDL's offscreen driver; instead each says so in one line and
 // ends with status 1, at once.
 TEST(NoDisplay, EachProgramSaysSoInOneLineAndEnds) {
-  const fs::path dir = test::freshFolder();
-  for (const fs::path& data : fs::directory_iterator(fs::path(KRAV_SOURCE_DIR) / "data"))
-    fs::copy_file(data, dir / data.filename());
+  const GameFolder folder;
+  const fs::path& dir = folder.dir;
   const struct {
     const char* program;
     std::vector<std::string> args;
@@ -32,8 +49,7 @@ TEST(NoDisplay, EachProgramSaysSoInOneLineAndEnds) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
-    const fs::path out = dir / "out";
-    fs::create_directories(out);
+    const fs::path out = folder.out();
     std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
                                      "timeout", "10", (fs::path(KRAV_BUILD_DIR) / c.program).string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -44,20 +60,16 @@ TEST(NoDisplay, EachProgramSaysSoInOneLineAndEnds) {
     EXPECT_EQ(lines[0].rfind(c.prefix + "no display found", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("VORTANEL_HEADLESS=1"), std::string::npos);
   }
-  EXPECT_EQ(test::readFile(dir / "CLOCK.DLL"), test::readFile(fs::path(KRAV_SOURCE_DIR) / "data" / "CLOCK.DLL"));
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
+  EXPECT_TRUE(folder.clockUntouched());
 }
 
 // Two copies of the game in one folder would each rewrite KRAV.REC from
 // their own table: the second is refused in one line before it touches a
 // file, while the setup program may run beside the game.
 TEST(OneCopyPerFolder, ASecondGameIsRefusedAndTheSetupProgramRunsBeside) {
-  const fs::path dir = test::freshFolder();
-  for (const fs::path& data : fs::directory_iterator(fs::path(KRAV_SOURCE_DIR) / "data"))
-    fs::copy_file(data, dir / data.filename());
-  const fs::path out = dir / "out";
-  fs::create_directories(out);
+  const GameFolder folder;
+  const fs::path& dir = folder.dir;
+  const fs::path out = folder.out();
   const auto program = [](const char* name) { return test::shellQuoted((fs::path(KRAV_BUILD_DIR) / name).string()); };
   const std::string inDir = "cd " + test::shellQuoted(dir.string()) +
                             " && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ";
@@ -73,18 +85,14 @@ TEST(OneCopyPerFolder, ASecondGameIsRefusedAndTheSetupProgramRunsBeside) {
   EXPECT_EQ(test::readFile(out / "second.err"),
             "KRAV: another copy is already running in this game folder (" + dir.string() + ")\n");
   EXPECT_EQ(test::readFile(dir / "KRAV.REC"), test::readFile(fs::path(KRAV_SOURCE_DIR) / "data" / "KRAV.REC"));
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 
 // SIGTERM and SIGINT end either program at once, as closing the window does,
 // with status 0 and the folder's files whole.
 TEST(Signals, EndEitherProgramAtOnce) {
-  const fs::path dir = test::freshFolder();
-  for (const fs::path& data : fs::directory_iterator(fs::path(KRAV_SOURCE_DIR) / "data"))
-    fs::copy_file(data, dir / data.filename());
-  const fs::path out = dir / "out";
-  fs::create_directories(out);
+  const GameFolder folder;
+  const fs::path& dir = folder.dir;
+  const fs::path out = folder.out();
   for (const char* program : {"KRAV", "KRAV-SET"}) {
     for (const char* signal : {"TERM", "INT"}) {
       SCOPED_TRACE(std::string(program) + " SIG" + signal);
@@ -104,9 +112,7 @@ TEST(Signals, EndEitherProgramAtOnce) {
       EXPECT_LT(millis, 500);
     }
   }
-  EXPECT_EQ(test::readFile(dir / "CLOCK.DLL"), test::readFile(fs::path(KRAV_SOURCE_DIR) / "data" / "CLOCK.DLL"));
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
+  EXPECT_TRUE(folder.clockUntouched());
 }
 
 }  // namespace
