@@ -115,7 +115,8 @@ void Platform::openOutput(std::string_view name) {
   closeFile();
   checkBareName(name);
   const auto existing = findFile(options_.directory, name);
-  output_.open(existing ? *existing : options_.directory / std::string(name));
+  output_.open(existing ? *existing : options_.directory / std::string(name),
+               host_.unnamedFiles() ? SafeReplace::Temporary::Unnamed : SafeReplace::Temporary::Named);
   fileMode_ = FileMode::Output;
 }
 
@@ -156,6 +157,7 @@ void Platform::closeFile() {
       throw;
     }
     output_.commit(options_.writeStep);
+    host_.fileCommitted(output_.target().string());
   }
   fileMode_ = FileMode::Closed;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "platform/note_queue.h"
 #include "platform/types.h"
@@ -69,6 +70,16 @@ class Host {
   virtual void detachAudio(const NoteQueue& queue) = 0;
 
   virtual LocalDateTime localDateTime() = 0;
+
+  // A data file's new content is in place: the safe replace of `path` was
+  // committed. A host that keeps the game folder elsewhere (the browser's
+  // storage) stores it from here.
+  virtual void fileCommitted(std::string_view path) { (void)path; }
+
+  // Whether the host's file system makes unnamed files (O_TMPFILE), into
+  // which a safe replace writes before it names the new file; where it does
+  // not (the browser's file system), a named temporary is written instead.
+  virtual bool unnamedFiles() const { return true; }
 };
 
 }  // namespace krav

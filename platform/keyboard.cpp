@@ -38,7 +38,7 @@ void Platform::waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart
   for (;;) {
     if (wantBufferedKey ? keyCount_ > 0 : keyPresses_ != pressesAtStart) return;
     if (clock_ >= deadline) return;
-    host_.waitUntil(deadline == kNever ? kNever : anchor_ + deadline, *this);
+    hostWait(deadline == kNever ? kNever : anchor_ + deadline);
     clock_ = std::max(clock_, host_.now() - anchor_);
   }
 }

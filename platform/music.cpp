@@ -178,7 +178,7 @@ void Platform::playMusic(std::string_view text) {
   // In the foreground the tune is as good as played when one entry is left.
   if (!music_.background) {
     while (notes_.size() > 1) {
-      host_.waitUntil(host_.now() + 2 * kMillisecond, *this);
+      hostWait(host_.now() + 2 * kMillisecond);
       clock_ = std::max(clock_, host_.now() - anchor_);
     }
   }
@@ -198,7 +198,7 @@ void Platform::queueEntry(const NoteEntry& entry) {
   if (notes_.full()) {
     host_.notesQueued();
     while (notes_.full()) {
-      host_.waitUntil(host_.now() + 2 * kMillisecond, *this);
+      hostWait(host_.now() + 2 * kMillisecond);
       clock_ = std::max(clock_, host_.now() - anchor_);
     }
   }

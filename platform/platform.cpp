@@ -99,11 +99,21 @@ void Platform::sync(bool waiting) {
     }
     // Sleep until real time has caught up, waking for a frame that falls due.
     const Nanos wakeAt = pending ? std::min(target, lastPresent_ + interval) : target;
-    host_.waitUntil(wakeAt, *this);
+    hostWait(wakeAt);
     now = host_.now();
     if (now >= target) break;
   }
   nextSync_ = clock_ + pacing::kSyncSlice;
+}
+
+void Platform::hostWait(Nanos deadline) {
+  if (hostGone_) throw HostClosed("the run has ended");
+  try {
+    host_.waitUntil(deadline, *this);
+  } catch (const HostClosed&) {
+    hostGone_ = true;
+    throw;
+  }
 }
 
 void Platform::presentNow() {
@@ -118,7 +128,7 @@ void Platform::presentNow() {
 void Platform::showBackgroundOnce() {
   if (hostGone_ || background_ == presentedBackground_) return;
   const Nanos due = lastPresent_ + host_.frameInterval();
-  while (presentedOnce_ && host_.now() < due) host_.waitUntil(due, *this);
+  while (presentedOnce_ && host_.now() < due) hostWait(due);
   if (options_.pacing) clock_ = std::max(clock_, host_.now() - anchor_);
   presentNow();
 }

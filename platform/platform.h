@@ -147,11 +147,11 @@ class Platform final : private HostSink {
   // Before a wait (`waiting`), a changed page 0 is shown at once: the
   // program has stopped drawing, so what it drew must be seen.
   void sync(bool waiting = false);
-  // The host has ended the run (it threw HostClosed): from now on nothing is
-  // shown and nothing sleeps, so what the program still has to do before it
-  // ends (store a file) is done at once. A wait for a key or a pause throws
-  // HostClosed again.
-  void hostGone() { hostGone_ = true; }
+  // Whether the host has ended the run (a wait threw HostClosed). From then
+  // on nothing is shown and nothing sleeps, so what the program still has to
+  // do before it ends (store a file) is done at once; a wait for a key, a
+  // pause or a wait for the sound player throws HostClosed again.
+  bool hostGone() const { return hostGone_; }
   // Add modelled work to the pacing clock.
   void charge(Nanos cost) {
     if (!options_.pacing) return;
@@ -183,6 +183,9 @@ class Platform final : private HostSink {
   }
   void rawLine(long long x1, long long y1, long long x2, long long y2, int colour);
   bool drawCell(int row, int column, unsigned char ch);  // true if a pixel changed
+  // The host's wait; notes a HostClosed it throws, and throws it again at
+  // once after the run has ended.
+  void hostWait(Nanos deadline);
   void waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart, bool wantBufferedKey);
   void serviceTimer();
   void presentNow();

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#if !defined(__EMSCRIPTEN__)
+#if KRAV_HAVE_XATTR
 #include <sys/xattr.h>
 #endif
 #include <unistd.h>
@@ -50,9 +50,10 @@ bool isTemporaryNameOf(const std::string& name, const fs::path& target) {
 
 // Best effort: a folder whose file system keeps no extended attributes gets
 // an unmarked temporary, which no later write will ever remove.
-// (The browser's file system keeps none.)
+// (A system without extended attributes at all, as the browser's file
+// system, marks nothing.)
 void markAsOurs(int fd, const fs::path& target) {
-#if defined(__EMSCRIPTEN__)
+#if !KRAV_HAVE_XATTR
   (void)fd, (void)target;
 #else
   const std::string mark = std::to_string(::getpid()) + " " + target.filename().string();
@@ -62,7 +63,7 @@ void markAsOurs(int fd, const fs::path& target) {
 
 // The mark of the file at `path`, or "" when it has none.
 std::string markAt(const fs::path& path) {
-#if defined(__EMSCRIPTEN__)
+#if !KRAV_HAVE_XATTR
   (void)path;
   return {};
 #else
@@ -115,7 +116,7 @@ void SafeReplace::clearStaleTemporaries(const fs::path& target) {
   }
 }
 
-void SafeReplace::open(const fs::path& path) {
+void SafeReplace::open(const fs::path& path, Temporary temporary) {
   abandon();
   target_ = replacementTarget(path);
   if (target_.empty()) throw ProgramFailure(Failure::PathFileAccessError);
@@ -135,7 +136,7 @@ void SafeReplace::open(const fs::path& path) {
   clearStaleTemporaries(target_);
 
   const fs::path folder = folderOf(target_);
-  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int fd = temporary == Temporary::Unnamed ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600) : -1;
   // The unnamed file is linked through /proc; without it, it could not be.
   if (fd >= 0 && ::access("/proc/self/fd", X_OK) != 0) {
     ::close(fd);

@@ -34,9 +34,17 @@ class SafeReplace {
   SafeReplace& operator=(const SafeReplace&) = delete;
   ~SafeReplace() { abandon(); }
 
+  // How the new file is written before it is put in place: into an unnamed
+  // file that gets a name only to be renamed (where the file system has
+  // unnamed files), or into a named temporary from the start.
+  enum class Temporary { Unnamed, Named };
+
   // Starts the new content of `path` (resolved through links). Throws
-  // ProgramFailure when it cannot be written there.
-  void open(const std::filesystem::path& path);
+  // ProgramFailure when it cannot be written there. An unnamed temporary
+  // falls back to a named one where the folder cannot hold unnamed files.
+  void open(const std::filesystem::path& path, Temporary temporary = Temporary::Unnamed);
+  // The file that the last commit replaced (the link's target for a link).
+  const std::filesystem::path& target() const { return target_; }
   // The new file, for writers that write through a stream of their own (the
   // PNG writer); a write error shows in commit.
   std::FILE* stream() const { return out_; }

@@ -52,7 +52,6 @@ void runSetupProgram(KravSet& s) {
   } catch (const HostClosed&) {
     // The window was closed: a calibration made is not lost.
     s.p.stopTimer();
-    s.p.hostGone();
     if (s.speedCount != s.storedSpeedCount) storeSpeedCount(s);
     throw;
   }

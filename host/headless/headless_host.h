@@ -8,6 +8,7 @@
 #include <limits>
 #include <queue>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/headless/key_script.h"
@@ -69,6 +70,14 @@ class HeadlessHost final : public Host {
   }
   void notesQueued() override;
   LocalDateTime localDateTime() override { return dateTime_; }
+  void fileCommitted(std::string_view path) override { committed_.emplace_back(path); }
+  bool unnamedFiles() const override { return unnamedFiles_; }
+
+  // The files whose writes were committed, in order, as the platform named them.
+  const std::vector<std::string>& committedFiles() const { return committed_; }
+  // Whether the host offers unnamed files to the safe replace (on at first;
+  // off, it writes named temporaries, as in the browser).
+  void setUnnamedFiles(bool on) { unnamedFiles_ = on; }
 
  private:
   struct Pending {
@@ -97,6 +106,8 @@ class HeadlessHost final : public Host {
   bool logNotes_ = true;
   LocalDateTime dateTime_{2026, 12, 22, 13, 45, 0};
   std::uint64_t frames_ = 0;
+  std::vector<std::string> committed_;
+  bool unnamedFiles_ = true;
 };
 
 }  // namespace krav

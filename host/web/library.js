@@ -46,17 +46,16 @@ mergeInto(LibraryManager.library, {
     Module.kravPage.ended(status);
   },
 
-  // Mounts the game folder and loads it from storage; from then on every
-  // finished change of a file in it (the rename that completes a safe
-  // replace, a removal, a closed file that was written) stores the folder
-  // again. Without storage (IndexedDB refused) the folder lives in memory.
+  // Mounts the game folder and loads it from storage. The loading itself
+  // never stores: the folder is stored only when the program has committed a
+  // file (krav_web_file_committed) or the host asks for it. Without storage
+  // (IndexedDB refused) the folder lives in memory.
   krav_web_open_storage__deps: ['$Asyncify', '$FS', '$IDBFS'],
   krav_web_open_storage: function(folderPtr) {
     var folder = UTF8ToString(folderPtr);
     return Asyncify.handleSleep(function(wakeUp) {
       var storage = Module.kravStorage = {folder: folder, syncing: false, again: false, scheduled: false,
                                           waiters: [], failed: false};
-      var inFolder = function(path) { return path && path.indexOf(folder + '/') === 0; };
       var finish = function(err) {
         if (err) {
           storage.failed = true;
@@ -85,8 +84,8 @@ mergeInto(LibraryManager.library, {
           finish(e);
         }
       };
-      // Stored once the program sleeps, so a replace's write, close and
-      // rename go in one store.
+      // Stored once the program sleeps, so the commits of one moment go in
+      // one store.
       storage.changed = function() {
         if (storage.scheduled) return;
         storage.scheduled = true;
@@ -95,27 +94,6 @@ mergeInto(LibraryManager.library, {
       storage.idle = function() {
         return !storage.syncing && !storage.scheduled && !storage.again;
       };
-      // The file system's own calls, as the program's system calls reach them.
-      var after = function(name, then) {
-        var original = FS[name];
-        FS[name] = function() {
-          var result = original.apply(FS, arguments);
-          then.apply(null, arguments);
-          return result;
-        };
-      };
-      after('write', function(stream) {
-        if (stream && inFolder(stream.path)) stream.kravWritten = true;
-      });
-      after('close', function(stream) {
-        if (stream && stream.kravWritten) storage.changed();
-      });
-      after('rename', function(from, to) {
-        if (inFolder(from) || inFolder(to)) storage.changed();
-      });
-      after('unlink', function(path) {
-        if (inFolder(path)) storage.changed();
-      });
       try {
         FS.mkdir(folder);
         FS.mount(IDBFS, {}, folder);
@@ -132,6 +110,13 @@ mergeInto(LibraryManager.library, {
         wakeUp();
       }
     });
+  },
+
+  // A file of the game folder was committed: the folder is stored once the
+  // program sleeps.
+  krav_web_file_committed: function() {
+    var storage = Module.kravStorage;
+    if (storage) storage.changed();
   },
 
   // Waits until every change of the game folder is in storage.

@@ -21,6 +21,7 @@ void krav_web_wake();
 void krav_web_present(const std::uint8_t* rgba, int x, int y, int w, int h);  // the part that changed
 void krav_web_open_storage(const char* folder);
 void krav_web_flush_storage();
+void krav_web_file_committed();
 void krav_web_host_ready();
 void krav_web_program_ended(int status);
 void krav_web_audio_wanted();
@@ -52,6 +53,10 @@ void WebHost::openGameFolder() {
     std::fprintf(stderr, "the game folder could not be filled: %s\n", e.what());
   }
   krav_web_host_ready();
+}
+
+void WebHost::fileCommitted(std::string_view path) {
+  if (path.rfind(std::string(kGameFolder) + "/", 0) == 0) krav_web_file_committed();
 }
 
 void WebHost::programEnded(int status) {

@@ -69,6 +69,9 @@ class WebHost final : public Host {
   void detachAudio(const NoteQueue& queue) override;
   void notesQueued() override;
   LocalDateTime localDateTime() override;
+  void fileCommitted(std::string_view path) override;
+  // Emscripten's file system has no unnamed files.
+  bool unnamedFiles() const override { return false; }
 
  private:
   void deliverKeys(HostSink& sink);

@@ -9,10 +9,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -93,13 +95,14 @@ struct Stage {
 // forked child; `prepare` runs first in the child. Returns the wait status.
 // The child ends with 0 when the writer returned, 1 on the failure path.
 int writeInChild(const fs::path& dir, const Writer& writer, std::function<void(std::string_view)> step,
-                 std::function<void()> prepare = {}) {
+                 std::function<void()> prepare = {}, bool unnamedFiles = true) {
   const pid_t pid = ::fork();
   if (pid == 0) {
     int code = 0;
     try {
       if (prepare) prepare();
       HeadlessHost host;
+      host.setUnnamedFiles(unnamedFiles);
       PlatformOptions options{dir, false};
       options.writeStep = std::move(step);
       Platform p(host, options);
@@ -129,31 +132,48 @@ std::vector<std::string> stepsOfAWrite(const Writer& writer) {
   return steps;
 }
 
+// Whether the folder's file system keeps the mark of a named temporary.
+bool keepsMarks(const fs::path& dir) {
+  const fs::path probe = dir / ".probe";
+  std::ofstream(probe) << "x";
+  const bool kept = ::setxattr(probe.c_str(), kTemporaryMark, "1", 1, 0) == 0;
+  fs::remove(probe);
+  return kept;
+}
+
+// Both ways of writing the new file: into an unnamed file (a desktop's file
+// systems), and into a named temporary from the start (as in the browser).
 TEST(SafeReplace, KilledAtEveryStepTheFileIsTheOldOrTheNewOne) {
-  for (const Writer& writer : writers()) {
-    SCOPED_TRACE(writer.what);
-    const std::vector<std::string> steps = stepsOfAWrite(writer);
-    ASSERT_GE(steps.size(), 5u);
-    EXPECT_EQ(std::vector<std::string>(steps.end() - 5, steps.end()),
-              (std::vector<std::string>{"before sync", "after sync", "before link", "before rename", "after rename"}));
-    for (std::size_t stop = 0; stop < steps.size(); ++stop) {
-      SCOPED_TRACE("killed at step " + std::to_string(stop) + " (" + steps[stop] + ")");
-      Stage stage(writer);
-      // A user's own copy, named as temporaries once were, is never touched.
-      const std::string backup = "." + writer.nameOnDisk + ".backup";
-      stage.w.write(backup, "the user's");
-      std::size_t seen = 0;
-      const int status = writeInChild(stage.w.dir, writer, [&](std::string_view) {
-        if (seen++ == stop) ::raise(SIGKILL);
-      });
-      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-      // Until the rename the old file stands; from the rename on, the new one.
-      EXPECT_EQ(stage.target(), steps[stop] == "after rename" ? writer.newBytes : writer.oldBytes);
-      // A later write replaces it and clears what the killed one left behind.
-      EXPECT_EQ(writeInChild(stage.w.dir, writer, {}), 0);
-      EXPECT_EQ(stage.target(), writer.newBytes);
-      EXPECT_EQ(stage.others(), std::vector<std::string>{backup});
-      EXPECT_EQ(stage.w.read(backup), "the user's");
+  for (const bool unnamed : {true, false}) {
+    for (const Writer& writer : writers()) {
+      SCOPED_TRACE(std::string(writer.what) + (unnamed ? ", unnamed temporary" : ", named temporary"));
+      const std::vector<std::string> steps = stepsOfAWrite(writer);
+      ASSERT_GE(steps.size(), 5u);
+      EXPECT_EQ(std::vector<std::string>(steps.end() - 5, steps.end()),
+                (std::vector<std::string>{"before sync", "after sync", "before link", "before rename", "after rename"}));
+      for (std::size_t stop = 0; stop < steps.size(); ++stop) {
+        SCOPED_TRACE("killed at step " + std::to_string(stop) + " (" + steps[stop] + ")");
+        Stage stage(writer);
+        // A user's own copy, named as temporaries once were, is never touched.
+        const std::string backup = "." + writer.nameOnDisk + ".backup";
+        stage.w.write(backup, "the user's");
+        std::size_t seen = 0;
+        const int status = writeInChild(
+            stage.w.dir, writer,
+            [&](std::string_view) {
+              if (seen++ == stop) ::raise(SIGKILL);
+            },
+            {}, unnamed);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        // Until the rename the old file stands; from the rename on, the new one.
+        EXPECT_EQ(stage.target(), steps[stop] == "after rename" ? writer.newBytes : writer.oldBytes);
+        // A later write replaces it and clears what the killed one left behind
+        // (a named temporary only where the file system keeps its mark).
+        EXPECT_EQ(writeInChild(stage.w.dir, writer, {}, {}, unnamed), 0);
+        EXPECT_EQ(stage.target(), writer.newBytes);
+        if (unnamed || keepsMarks(stage.w.dir)) EXPECT_EQ(stage.others(), std::vector<std::string>{backup});
+        EXPECT_EQ(stage.w.read(backup), "the user's");
+      }
     }
   }
 }

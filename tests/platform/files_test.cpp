@@ -107,8 +107,11 @@ TEST(Files, AWriteReplacesTheOldFileOnlyWhenComplete) {
   w.p.openOutput("KRAV.REC");
   w.p.writeLine("new table");
   EXPECT_EQ(w.read("KRAV.REC"), "old table\r\n") << "the old file stays whole while the new one is written";
+  EXPECT_TRUE(w.host.committedFiles().empty());
   w.p.closeFile();
   EXPECT_EQ(w.read("KRAV.REC"), "new table\r\n");
+  // The host is told once the new file is in place (the browser stores it then).
+  EXPECT_EQ(w.host.committedFiles(), std::vector<std::string>{(w.dir / "KRAV.REC").string()});
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(w.dir)) ++entries;
   EXPECT_EQ(entries, 1) << "no temporary file is left behind";
@@ -122,6 +125,7 @@ TEST(Files, AnAbandonedWriteLeavesTheOldFile) {
     Platform p(host, PlatformOptions{w.dir, true});
     p.openOutput("KRAV.REC");
     p.writeLine("half");
+    EXPECT_TRUE(host.committedFiles().empty());
   }  // the run ends without closing the file
   EXPECT_EQ(w.read("KRAV.REC"), "old table\r\n");
   int entries = 0;
