@@ -46,7 +46,9 @@ function gameFile(page, name) {
 // Replaces a file of the game folder and waits until it is in storage.
 async function putGameFile(page, name, text) {
   await page.evaluate(([n, t]) => {
-    window.vortanel.run.module.FS.writeFile('/krav/' + n, Uint8Array.from(t, (c) => c.charCodeAt(0)));
+    const module = window.vortanel.run.module;
+    module.FS.writeFile('/krav/' + n, Uint8Array.from(t, (c) => c.charCodeAt(0)));
+    module.kravStorage.changed();  // stored as a program's committed write is
   }, [name, text]);
   await waitFor(page, () => window.vortanel.run.module.kravStorage.idle(), 'the file is stored');
 }
