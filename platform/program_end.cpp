@@ -55,6 +55,4 @@ ProgramEnd runToEnd(Platform& p, FailureScreen screen, const std::function<void(
   return ProgramEnd::Failed;
 }
 
-int exitStatus(ProgramEnd end) { return end == ProgramEnd::Failed ? 1 : 0; }
-
 }  // namespace krav

@@ -37,9 +37,6 @@ enum class FailureScreen {
 ProgramEnd runToEnd(Platform& p, FailureScreen screen, const std::function<void()>& program,
                     std::FILE* messages = stderr);
 
-// The process exit status: 0 for an end or a closed window, 1 for a failure.
-int exitStatus(ProgramEnd end);
-
 void showFailure(Platform& p, FailureScreen screen, std::string_view message, std::FILE* messages);
 
 }  // namespace krav

@@ -28,31 +28,9 @@ namespace {
 // counts as a press without a character (a dead key, a layout without text).
 constexpr Nanos kTextGrace = 25 * kMillisecond;
 
-int envInt(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  if (v == nullptr || *v == '\0') return fallback;
-  char* end = nullptr;
-  const long n = std::strtol(v, &end, 10);
-  if (*end != '\0') return fallback;
-  return static_cast<int>(std::clamp<long>(n, INT_MIN, INT_MAX));
-}
-
 }  // namespace
 
 // ---- Options and names ------------------------------------------------------
-
-SdlHostOptions SdlHostOptions::fromEnvironment() {
-  SdlHostOptions o;
-  const int scale = envInt("KRAV_SCALE", 0);
-  o.scale = scale >= 1 && scale <= 32 ? scale : 0;
-  o.fullscreen = envInt("KRAV_FULLSCREEN", 0) == 1;
-  o.mute = envInt("KRAV_MUTE", 0) == 1;
-  o.speakerFilter = envInt("KRAV_FILTER", 1) != 0;
-  if (const char* rate = std::getenv("KRAV_KEY_REPEAT")) {
-    if (const auto parsed = TypematicRate::parse(rate)) o.keyRepeat = *parsed;
-  }
-  return o;
-}
 
 std::string screenshotName(const LocalDateTime& t) {
   char name[64];

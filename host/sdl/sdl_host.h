@@ -35,10 +35,6 @@ struct SdlHostOptions {
   bool mute = false;          // start muted
   bool speakerFilter = true;  // the small-speaker filter of the tone generator
   TypematicRate keyRepeat;    // how a held key repeats: the PC keyboard's rate
-
-  // KRAV_SCALE=N, KRAV_FULLSCREEN=1, KRAV_MUTE=1, KRAV_FILTER=0,
-  // KRAV_KEY_REPEAT=DELAY_MS,PER_SECOND.
-  static SdlHostOptions fromEnvironment();
 };
 
 // No display to open a window on (no X or Wayland display), and no video
@@ -59,7 +55,7 @@ class SdlHost final : public Host {
   // Throws std::runtime_error when the video system or the window cannot be
   // made. Sound problems never throw: the host then keeps the music's timing
   // without sound.
-  SdlHost(const std::string& title, SdlHostOptions options = SdlHostOptions::fromEnvironment());
+  SdlHost(const std::string& title, SdlHostOptions options = {});
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;

@@ -13,6 +13,7 @@
 #include "game/startup/startup.h"
 #include "platform/font.h"
 #include "platform/program_end.h"
+#include "programs/exit_codes.h"
 #include "setup/krav_set.h"
 #include "tests/support/world.h"
 

@@ -9,6 +9,7 @@
 
 #include "game/krav.h"
 #include "game/startup/startup.h"
+#include "programs/exit_codes.h"
 #include "tests/support/world.h"
 
 namespace krav::test {

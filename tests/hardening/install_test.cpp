@@ -195,24 +195,24 @@ TEST_F(Installed, TheManualPagesShowWithoutWarningsAndCoverTheCommandLines) {
     EXPECT_EQ(warnings, "") << p.page;
     for (const auto& word : p.sections) EXPECT_NE(text.find(word), std::string::npos) << p.page << ": " << word;
     ASSERT_EQ(command(p.launcher, "--help"), 0) << err();
-    EXPECT_EQ(options(out()).size(), 7u) << out();
+    EXPECT_EQ(options(out()).size(), 9u) << out();
     for (const auto& option : options(out()))
       EXPECT_NE(text.find(option), std::string::npos) << p.page << " lacks " << option;
   }
   std::string warnings;
   const std::string text = show("share/man/man1/kravtool.1.gz", warnings);
   EXPECT_EQ(warnings, "");
-  // kravtool's usage: one command a line, "  NAME ARGS".
+  // kravtool's usage: one command a line, "  kravtool NAME ARGS".
   const test::ToolRun usage = test::runProgram((prefix() / "bin/kravtool").string(), {}, home_);
   int commands = 0;
   for (const std::string& line : test::linesOf(usage.err)) {
-    if (line.size() < 3 || line[0] != ' ' || line[2] == ' ') continue;
-    const std::string name = line.substr(2, line.find(' ', 2) - 2);
+    if (line.rfind("  kravtool ", 0) != 0) continue;
+    const std::string name = line.substr(11, line.find(' ', 11) - 11);
     ++commands;
     EXPECT_NE(text.find("kravtool " + name + " "), std::string::npos) << "kravtool.1 lacks " << name;
   }
   EXPECT_EQ(commands, 8) << usage.err;
-  EXPECT_EQ(options(usage.err).size(), 13u) << usage.err;
+  EXPECT_EQ(options(usage.err).size(), 15u) << usage.err;
   for (const std::string& option : options(usage.err))
     EXPECT_NE(text.find(option), std::string::npos) << "kravtool.1 lacks " << option;
   for (const char* word : {"KEY SCRIPTS", "EXIT STATUS", "press SHIFT", "shot", "state", "quit"})
@@ -303,12 +303,16 @@ TEST_F(Installed, TheLaunchersPrepareTheFolderHoweverTheyAreStarted) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::error_code ignored;
     fs::remove_all(gameFolder(), ignored);
-    const std::string one = "env -i HOME=\"" + home_.string() + "\" PATH=/usr/bin:/bin VORTANEL_HEADLESS=1 \"" +
-                            (prefix() / "bin/vortanel").string() + "\" " + quick + " >/dev/null 2>&1";
-    EXPECT_EQ(shell("(" + one + ") & (" + one + ") & wait %1 && wait %2"), 0);
+    // The game and the setup program, which may run together (two copies of
+    // one program in one folder are refused).
+    const auto one = [&](const char* launcher) {
+      return "env -i HOME=\"" + home_.string() + "\" PATH=/usr/bin:/bin VORTANEL_HEADLESS=1 \"" +
+             (prefix() / "bin" / launcher).string() + "\" " + quick + " >/dev/null 2>&1";
+    };
+    EXPECT_EQ(shell("(" + one("vortanel") + ") & (" + one("vortanel-setup") + ") & wait %1 && wait %2"), 0);
     int entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(gameFolder())) ++entries;
-    EXPECT_EQ(entries, 10) << "the ten data files and no temporary";
+    EXPECT_EQ(entries, 12) << "the ten data files, the two programs' locks and no temporary";
   }
 
   fs::create_directories(home_ / "bin");

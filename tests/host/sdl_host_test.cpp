@@ -96,46 +96,6 @@ TEST(SdlHostNames, ScreenshotNameCarriesDateAndTime) {
   EXPECT_EQ(screenshotName({1999, 12, 31, 23, 59, 59}), "krav-19991231-235959.png");
 }
 
-TEST(SdlHostOptions, ReadFromTheEnvironment) {
-  struct Case {
-    const char* scale;
-    const char* fullscreen;
-    const char* mute;
-    const char* filter;
-    const char* repeat;
-    SdlHostOptions expected;
-  };
-  const TypematicRate pc, fastest{250 * kMillisecond, 30};
-  const Case cases[] = {
-      {nullptr, nullptr, nullptr, nullptr, nullptr, {0, false, false, true, pc}},
-      {"3", "1", "1", "0", "250,30", {3, true, true, false, fastest}},
-      {"x", "0", "0", "1", "fast", {0, false, false, true, pc}},  // what is no number is ignored
-      {"0", "yes", "", "", "", {0, false, false, true, pc}},
-  };
-  auto set = [](const char* name, const char* value) {
-    if (value == nullptr)
-      unsetenv(name);
-    else
-      setenv(name, value, 1);
-  };
-  for (const Case& c : cases) {
-    set("KRAV_SCALE", c.scale);
-    set("KRAV_FULLSCREEN", c.fullscreen);
-    set("KRAV_MUTE", c.mute);
-    set("KRAV_FILTER", c.filter);
-    set("KRAV_KEY_REPEAT", c.repeat);
-    const SdlHostOptions o = SdlHostOptions::fromEnvironment();
-    EXPECT_EQ(o.scale, c.expected.scale) << (c.scale ? c.scale : "unset");
-    EXPECT_EQ(o.fullscreen, c.expected.fullscreen);
-    EXPECT_EQ(o.mute, c.expected.mute);
-    EXPECT_EQ(o.speakerFilter, c.expected.speakerFilter);
-    EXPECT_EQ(o.keyRepeat.delay, c.expected.keyRepeat.delay);
-    EXPECT_EQ(o.keyRepeat.perSecond, c.expected.keyRepeat.perSecond);
-  }
-  for (const char* name : {"KRAV_SCALE", "KRAV_FULLSCREEN", "KRAV_MUTE", "KRAV_FILTER", "KRAV_KEY_REPEAT"})
-    unsetenv(name);
-}
-
 // ---- The host over SDL's display-less drivers ---------------------------------------
 
 class RecordingSink final : public HostSink {

@@ -10,7 +10,6 @@
 
 #include <variant>
 
-#include "platform/folder_lock.h"
 #include "tests/support/world.h"
 
 namespace krav {
@@ -259,41 +258,6 @@ TEST(Files, ReadingWithoutAnOpenFileFails) {
   World w;
   EXPECT_EQ(failureOf([&] { w.p.readString(); }), "Path/File access error");
   EXPECT_EQ(failureOf([&] { w.p.writeLine("x"); }), "Path/File access error");
-}
-
-// One copy of each program per game folder: a second copy of the same program
-// is refused while the first runs, however the first then ends; the other
-// program may run beside it.
-TEST(FolderLock, OneCopyOfEachProgramPerFolder) {
-  World w;
-  std::string error;
-  // The first copy runs in a child, which is killed at the end.
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t first = ::fork();
-  if (first == 0) {
-    std::string childError;
-    auto lock = FolderLock::take(w.dir, "KRAV", childError);
-    const char said = lock ? 'y' : 'n';
-    (void)!::write(ready[1], &said, 1);
-    for (;;) ::pause();
-  }
-  char said = 0;
-  ASSERT_EQ(::read(ready[0], &said, 1), 1);
-  EXPECT_EQ(said, 'y');
-  EXPECT_FALSE(FolderLock::take(w.dir, "KRAV", error).has_value());
-  EXPECT_EQ(error, "another copy is already running in this game folder (" + w.dir.string() + ")");
-  EXPECT_TRUE(FolderLock::take(w.dir, "KRAV-SET", error).has_value()) << "the setup program beside the game";
-  ::kill(first, SIGKILL);
-  ::waitpid(first, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  {
-    auto again = FolderLock::take(w.dir, "KRAV", error);
-    EXPECT_TRUE(again.has_value()) << "the lock went with the killed copy";
-    EXPECT_FALSE(FolderLock::take(w.dir, "KRAV", error).has_value()) << "and is held again";
-  }
-  EXPECT_TRUE(FolderLock::take(w.dir, "KRAV", error).has_value()) << "and given back";
 }
 
 }  // namespace

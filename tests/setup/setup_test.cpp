@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "tests/setup/setup_world.h"
+#include "programs/exit_codes.h"
 
 namespace krav::setup {
 namespace {

@@ -23,9 +23,12 @@
 namespace krav::tool {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitOk = exit_code::kOk;
+constexpr int kExitFailure = exit_code::kFailure;
+
+const options::Row kGlyphsRows[] = {
+    {"png", 0, options::Value::Text, "OUT.png", 0, 0, "", "", "the sheet to write"},
+};
 
 // Colours of the sheet, 0xRRGGBB.
 constexpr std::uint32_t kSheetBackground = 0x181818;
@@ -174,23 +177,11 @@ int drawSamples(Krav& k, Canvas& sheet, const std::vector<std::string_view>& lin
   return top + rows * zoom + 16;
 }
 
-}  // namespace
 
-int commandGlyphs(const Args& args) {
-  static const char* const kUsage = "usage: kravtool glyphs krav.LTR --png OUT.png\n";
-  std::string input, png;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--png" && i + 1 < args.size()) png = args[++i];
-    else if (!args[i].starts_with("--") && input.empty()) input = args[i];
-    else {
-      std::fputs(kUsage, stderr);
-      return kExitUsage;
-    }
-  }
-  if (input.empty() || png.empty()) {
-    std::fputs(kUsage, stderr);
-    return kExitUsage;
-  }
+int commandGlyphs(const options::Parsed& args) {
+  const std::string& input = args.operands[0];
+  const std::string png = args.last("png").value_or("");
+  if (png.empty()) return usageError(kGlyphs, "needs --png");
 
   const std::filesystem::path file(input);
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
@@ -249,5 +240,10 @@ int commandGlyphs(const Args& args) {
   }
   return kExitOk;
 }
+
+}  // namespace
+
+const Command kGlyphs{"glyphs", kGlyphsRows, "krav.LTR", 1, 1, "the letter file's glyphs and samples as a PNG sheet",
+                      commandGlyphs};
 
 }  // namespace krav::tool

@@ -20,27 +20,26 @@
 namespace krav::tool {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using options::Value;
 
-int usage(const char* line) {
-  std::fprintf(stderr, "usage: kravtool %s\n", line);
-  return kExitUsage;
-}
+constexpr int kExitOk = exit_code::kOk;
+constexpr int kExitFailure = exit_code::kFailure;
 
-int failure(const std::string& message) {
-  std::fprintf(stderr, "%s\n", message.c_str());
-  return kExitFailure;
-}
+const options::Row kZoom{"zoom", 0, Value::Whole, "N", 1, image::kMaxZoom, "", "", "enlarge N times"};
+const options::Row kDrawRows[] = {
+    {"dump", 0, Value::Text, "OUT.txt", 0, 0, "", "", "write the page as a picture file"},
+    {"png", 0, Value::Text, "OUT.png", 0, 0, "", "", "write the page as PNG"},
+    kZoom,
+};
+const options::Row kPictureRows[] = {
+    {"png", 0, Value::Text, "OUT.png", 0, 0, "", "", "the PNG to write"},
+    kZoom,
+};
+const options::Row kImportRows[] = {
+    {"out", 0, Value::Text, "FILE.txt", 0, 0, "", "", "the picture file to write"},
+};
 
-std::optional<int> parseZoom(std::string_view text) {
-  int zoom = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), zoom);
-  if (ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  if (zoom < 1 || zoom > image::kMaxZoom) return std::nullopt;
-  return zoom;
-}
+int zoomOf(const options::Parsed& args) { return std::stoi(args.last("zoom").value_or("1")); }
 
 // Writes page 0 to the files asked for; false (and a message) if one fails.
 bool writeOutputs(const Page& page, const std::string& dump, const std::string& png, int zoom) {
@@ -73,31 +72,11 @@ std::string escapedItem(std::string_view text) {
   return out;
 }
 
-}  // namespace
-
-int commandDraw(const Args& args) {
-  static const char* const kUsage = "draw --dump OUT.txt|--png OUT.png [--zoom N] DRAWSTRING...";
-  std::string dump, png;
-  int zoom = 1;
-  std::vector<std::string> strings;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--dump" && hasValue) {
-      dump = args[++i];
-    } else if (a == "--png" && hasValue) {
-      png = args[++i];
-    } else if (a == "--zoom" && hasValue) {
-      const auto z = parseZoom(args[++i]);
-      if (!z) return usage(kUsage);
-      zoom = *z;
-    } else if (a.starts_with("--")) {
-      return usage(kUsage);
-    } else {
-      strings.push_back(a);
-    }
-  }
-  if (dump.empty() && png.empty()) return usage(kUsage);
+int commandDraw(const options::Parsed& args) {
+  const std::string dump = args.last("dump").value_or(""), png = args.last("png").value_or("");
+  const int zoom = zoomOf(args);
+  const std::vector<std::string>& strings = args.operands;
+  if (dump.empty() && png.empty()) return usageError(kDraw, "needs --dump or --png");
 
   HeadlessHost host;
   Platform platform(host, {.pacing = false});
@@ -114,26 +93,11 @@ int commandDraw(const Args& args) {
   return kExitOk;
 }
 
-int commandPicture(const Args& args) {
-  static const char* const kUsage = "picture FILE.txt --png OUT.png [--zoom N]";
-  std::string input, png;
-  int zoom = 1;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--png" && hasValue) {
-      png = args[++i];
-    } else if (a == "--zoom" && hasValue) {
-      const auto z = parseZoom(args[++i]);
-      if (!z) return usage(kUsage);
-      zoom = *z;
-    } else if (a.starts_with("--") || !input.empty()) {
-      return usage(kUsage);
-    } else {
-      input = a;
-    }
-  }
-  if (input.empty() || png.empty()) return usage(kUsage);
+int commandPicture(const options::Parsed& args) {
+  const std::string& input = args.operands[0];
+  const std::string png = args.last("png").value_or("");
+  const int zoom = zoomOf(args);
+  if (png.empty()) return usageError(kPicture, "needs --png");
 
   Page page;
   try {
@@ -146,20 +110,10 @@ int commandPicture(const Args& args) {
   return writeOutputs(page, "", png, zoom) ? kExitOk : kExitFailure;
 }
 
-int commandImport(const Args& args) {
-  static const char* const kUsage = "import IN.png --out FILE.txt";
-  std::string input, output;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--out" && i + 1 < args.size()) {
-      output = args[++i];
-    } else if (a.starts_with("--") || !input.empty()) {
-      return usage(kUsage);
-    } else {
-      input = a;
-    }
-  }
-  if (input.empty() || output.empty()) return usage(kUsage);
+int commandImport(const options::Parsed& args) {
+  const std::string& input = args.operands[0];
+  const std::string output = args.last("out").value_or("");
+  if (output.empty()) return usageError(kImport, "needs --out");
 
   Page page;
   try {
@@ -172,12 +126,12 @@ int commandImport(const Args& args) {
   return writeOutputs(page, output, "", 1) ? kExitOk : kExitFailure;
 }
 
-int commandRead(const Args& args) {
-  static const char* const kUsage = "read FILE ITEMS   (ITEMS: n for a number, s for a string, in order)";
-  if (args.size() != 2) return usage(kUsage);
-  const std::filesystem::path file = args[0];
-  const std::string& items = args[1];
-  if (file.filename().empty() || items.find_first_not_of("ns") != std::string::npos) return usage(kUsage);
+int commandRead(const options::Parsed& args) {
+  const std::filesystem::path file = args.operands[0];
+  const std::string& items = args.operands[1];
+  if (file.filename().empty()) return usageError(kRead, "needs a file, not a folder");
+  if (items.find_first_not_of("ns") != std::string::npos)
+    return usageError(kRead, "SPEC is n for a number and s for a string, in order");
 
   HeadlessHost host;
   PlatformOptions options{.pacing = false};
@@ -201,5 +155,14 @@ int commandRead(const Args& args) {
   }
   return kExitOk;
 }
+
+}  // namespace
+
+const Command kDraw{"draw", kDrawRows, "DRAWSTRING...", 0, options::kAnyNumber,
+                    "draws the strings on a fresh page and writes it (--dump or --png)", commandDraw};
+const Command kPicture{"picture", kPictureRows, "FILE.txt", 1, 1, "a picture file as PNG", commandPicture};
+const Command kImport{"import", kImportRows, "IN.png", 1, 1, "a PNG as a picture file", commandImport};
+const Command kRead{"read", {}, "FILE SPEC", 2, 2, "reads items of a data file (SPEC: n a number, s a string)",
+                    commandRead};
 
 }  // namespace krav::tool

@@ -20,19 +20,18 @@
 namespace krav::tool {
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitOk = exit_code::kOk;
+constexpr int kExitFailure = exit_code::kFailure;
 constexpr int kWavRate = 48000;
 // Rendered after the last entry, so its fade and the speaker's ringing end.
 constexpr double kWavTailSeconds = 0.05;
 // A gap shorter than this between two logged entries is rounding, not silence.
 constexpr Nanos kGapThreshold = 1000;
 
-int usage() {
-  std::fputs("usage: kravtool play [--notes OUT.txt] [--wav OUT.wav] MUSICSTRING...\n", stderr);
-  return kExitUsage;
-}
+const options::Row kPlayRows[] = {
+    {"notes", 0, options::Value::Text, "OUT.txt", 0, 0, "", "", "the note queue's entries as text"},
+    {"wav", 0, options::Value::Text, "OUT.wav", 0, 0, "", "", "the sound as a WAV file"},
+};
 
 // The platform is not a sink that tools may hand to the host; this one
 // ignores keys, which play never reads.
@@ -140,24 +139,10 @@ bool writeWav(const std::string& path, const std::vector<NoteEntry>& entries) {
   return true;
 }
 
-}  // namespace
 
-int commandPlay(const Args& args) {
-  std::string notesPath, wavPath;
-  std::vector<std::string> strings;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--notes" && hasValue) {
-      notesPath = args[++i];
-    } else if (a == "--wav" && hasValue) {
-      wavPath = args[++i];
-    } else if (a.starts_with("--")) {
-      return usage();
-    } else {
-      strings.push_back(a);
-    }
-  }
+int commandPlay(const options::Parsed& args) {
+  const std::string notesPath = args.last("notes").value_or(""), wavPath = args.last("wav").value_or("");
+  const std::vector<std::string>& strings = args.operands;
 
   HeadlessHost host;
   Platform platform(host);
@@ -197,5 +182,10 @@ int commandPlay(const Args& args) {
   }
   return status;
 }
+
+}  // namespace
+
+const Command kPlay{"play", kPlayRows, "MUSICSTRING...", 0, options::kAnyNumber,
+                    "plays music strings: the entries as text (the default) or a WAV file", commandPlay};
 
 }  // namespace krav::tool

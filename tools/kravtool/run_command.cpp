@@ -18,12 +18,15 @@
 
 #include "game/krav.h"
 #include "game/startup/startup.h"
+#include "programs/folder_lock.h"
+#include "programs/programs.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
 #include "image/image.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
 #include "platform/program_end.h"
+#include "programs/exit_codes.h"
 #include "setup/krav_set.h"
 #include "tools/kravtool/commands.h"
 
@@ -32,20 +35,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitFailure = exit_code::kFailure;
+constexpr int kExitUsage = exit_code::kUsage;
 // Without --until the run ends this long after the script's last event:
 // both programs wait in loops that never run out of things to do.
 constexpr Nanos kScriptGrace = 30 * kSecond;
 
-int usage() {
-  std::fputs(
-      "usage: kravtool run [--setup] [--dir DIR] [--keys SCRIPT] [--until SECONDS] [--shots DIR]\n"
-      "                    [--state FILE] [--steps FILE] [--notes FILE]\n",
-      stderr);
-  return kExitUsage;
-}
+using options::Value;
+
+const options::Row kRunRows[] = {
+    {"setup", 0, Value::None, "", 0, 0, "", "", "run KRAV-SET instead of KRAV"},
+    {"dir", 0, Value::Text, "DIR", 0, 0, "", "", "the game folder (default: the current one)"},
+    {"keys", 0, Value::Text, "SCRIPT", 0, 0, "", "", "the key script"},
+    {"until", 0, Value::Number, "SECONDS", 0, 1e9, "", "", "end the run at this virtual time"},
+    {"shots", 0, Value::Text, "DIR", 0, 0, "", "", "the folder for the script's shots"},
+    {"state", 0, Value::Text, "FILE", 0, 0, "", "", "the script's state lines"},
+    {"steps", 0, Value::Text, "FILE", 0, 0, "", "", "one line per flight step"},
+    {"notes", 0, Value::Text, "FILE", 0, 0, "", "", "the notes the player took"},
+};
 
 // A file or folder of the run could not be written or read.
 class RunError : public std::runtime_error {
@@ -62,12 +69,11 @@ struct RunOptions {
   std::optional<fs::path> state, steps, notes;
 };
 
-// A program that kravtool can run.
+// A program that kravtool runs: the program made over the platform, and its
+// values as JSON members.
 struct Runnable {
-  // The program from its start to its end, over the platform it was made for.
-  std::function<void()> run;
-  // Where its failure message goes.
-  FailureScreen failureScreen;
+  const ProgramDescription* description = nullptr;
+  std::unique_ptr<ProgramInstance> program;
   // Its program-wide values as JSON members ("name":value,...), named as the
   // program names them.
   std::function<std::string()> stateFields;
@@ -184,15 +190,15 @@ std::string stepFields(const Krav& k, const char* key) {
 
 // ---- The programs --------------------------------------------------------------
 
-std::optional<Runnable> makeProgram(const RunOptions& options, Platform& p, std::string& /*whyNot*/) {
-  if (options.setup) {
-    auto s = std::make_shared<setup::KravSet>(p);
-    return Runnable{[s] { setup::runSetupProgram(*s); }, setup::kSetupFailureScreen,
-                    [s] { return setupStateFields(*s); }, {}};
+Runnable makeProgram(const ProgramDescription& description, Platform& p) {
+  Runnable r{&description, description.make(p), {}, {}};
+  if (setup::KravSet* s = r.program->setup()) {
+    r.stateFields = [s] { return setupStateFields(*s); };
+    return r;
   }
-  auto k = std::make_shared<Krav>(p);
-  Runnable game{[k] { runGameProgram(*k); }, kGameFailureScreen, [k] { return kravStateFields(*k); }, {}};
-  game.setStepSink = [k, &p](std::function<void(const std::string&)> sink) {
+  Krav* k = r.program->game();
+  r.stateFields = [k] { return kravStateFields(*k); };
+  r.setStepSink = [k, &p](std::function<void(const std::string&)> sink) {
     auto count = std::make_shared<std::uint64_t>(0);
     k->stepSink = [sink = std::move(sink), count, &p](const Krav& game, const char* key) {
       char head[64];
@@ -202,7 +208,7 @@ std::optional<Runnable> makeProgram(const RunOptions& options, Platform& p, std:
       sink(head + stepFields(game, key) + "}");
     };
   };
-  return game;
+  return r;
 }
 
 // ---- Files of the run ------------------------------------------------------------
@@ -254,37 +260,16 @@ std::string noteLine(const LoggedNote& note) {
   return text;
 }
 
-std::optional<RunOptions> parseOptions(const Args& args) {
+RunOptions runOptions(const options::Parsed& args) {
   RunOptions o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--setup") {
-      o.setup = true;
-      continue;
-    }
-    if (i + 1 >= args.size()) return std::nullopt;
-    const std::string& value = args[++i];
-    if (a == "--dir") {
-      o.dir = value;
-    } else if (a == "--keys") {
-      o.keys = value;
-    } else if (a == "--until") {
-      char* end = nullptr;
-      const double seconds = std::strtod(value.c_str(), &end);
-      if (end == value.c_str() || *end != '\0' || !(seconds >= 0) || seconds > 1e9) return std::nullopt;
-      o.until = seconds;
-    } else if (a == "--shots") {
-      o.shots = value;
-    } else if (a == "--state") {
-      o.state = value;
-    } else if (a == "--steps") {
-      o.steps = value;
-    } else if (a == "--notes") {
-      o.notes = value;
-    } else {
-      return std::nullopt;
-    }
-  }
+  o.setup = args.has("setup");
+  if (auto v = args.last("dir")) o.dir = *v;
+  if (auto v = args.last("keys")) o.keys = *v;
+  if (auto v = args.last("until")) o.until = std::strtod(v->c_str(), nullptr);
+  if (auto v = args.last("shots")) o.shots = *v;
+  if (auto v = args.last("state")) o.state = *v;
+  if (auto v = args.last("steps")) o.steps = *v;
+  if (auto v = args.last("notes")) o.notes = *v;
   return o;
 }
 
@@ -329,23 +314,28 @@ int run(const RunOptions& o) {
     return kExitUsage;
   }
 
+  // The same lock as the program takes in a window: two runs in one folder
+  // would each rewrite its files from their own copy.
+  const ProgramDescription& description = o.setup ? kSetupProgram : kGameProgram;
+  std::string busy;
+  const auto lock = FolderLock::take(o.dir, description.name, busy);
+  if (!lock) {
+    std::fprintf(stderr, "kravtool run: %s\n", busy.c_str());
+    return kExitFailure;
+  }
+
   HeadlessHost host;
   host.setNoteLog(o.notes.has_value());  // a long run keeps no log that nobody reads
   host.addScript(events);
   host.setTimeLimit(o.until ? static_cast<Nanos>(std::llround(*o.until * 1e9)) : lastEventTime(events) + kScriptGrace);
   Platform p(host, PlatformOptions{o.dir, true});
-  std::string whyNot;
-  std::optional<Runnable> program = makeProgram(o, p, whyNot);
-  if (!program) {
-    std::fprintf(stderr, "%s\n", whyNot.c_str());
-    return kExitUsage;
-  }
+  Runnable program = makeProgram(description, p);
 
   OutFile state, steps, notes;
   if (o.state) state.open(*o.state);
   if (o.steps) steps.open(*o.steps);
   if (o.notes) notes.open(*o.notes);
-  if (program->setStepSink && o.steps) program->setStepSink([&steps](const std::string& line) { steps.line(line); });
+  if (program.setStepSink && o.steps) program.setStepSink([&steps](const std::string& line) { steps.line(line); });
 
   host.setScriptHandler([&](const ScriptEvent& e, const Frame& frame) {
     if (e.verb == ScriptEvent::Verb::Shot) {
@@ -354,11 +344,11 @@ int run(const RunOptions& o) {
       const double t = static_cast<double>(host.now()) / static_cast<double>(kSecond);
       char time[40];
       std::snprintf(time, sizeof time, "%.6f", t);
-      state.line(std::string("{\"t\":") + time + "," + program->stateFields() + "}");
+      state.line(std::string("{\"t\":") + time + "," + program.stateFields() + "}");
     }
   });
 
-  const ProgramEnd end = runToEnd(p, program->failureScreen, program->run, stderr);
+  const ProgramEnd end = runToEnd(p, description.failureScreen, [&] { program.program->run(); }, stderr);
   for (const LoggedNote& note : host.notes()) notes.line(noteLine(note));
   state.close();
   steps.close();
@@ -366,18 +356,20 @@ int run(const RunOptions& o) {
   return exitStatus(end);
 }
 
-}  // namespace
 
-int commandRun(const Args& args) {
-  const std::optional<RunOptions> options = parseOptions(args);
-  if (!options) return usage();
+int commandRun(const options::Parsed& args) {
   try {
-    return run(*options);
+    return run(runOptions(args));
   } catch (const std::exception& e) {
     // A shot, a state line or a note that could not be written.
     std::fprintf(stderr, "kravtool run: %s\n", e.what());
     return kExitFailure;
   }
 }
+
+}  // namespace
+
+const Command kRun{"run", kRunRows, "", 0, 0, "runs KRAV (or KRAV-SET) on the headless host with a key script",
+                   commandRun};
 
 }  // namespace krav::tool

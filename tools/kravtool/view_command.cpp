@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/sdl/sdl_host.h"
+#include "programs/desktop.h"
 #include "image/image.h"
 #include "platform/platform.h"
 #include "tools/kravtool/commands.h"
@@ -25,21 +26,16 @@ void drawPicture(Platform& platform, const std::string& text) {
     }
 }
 
-}  // namespace
-
-int commandView(const Args& args) {
-  if (args.size() != 1) {
-    std::fputs("usage: kravtool view FILE.txt\n", stderr);
-    return 2;
-  }
-  std::ifstream in(args[0], std::ios::binary);
+int commandView(const options::Parsed& args) {
+  const std::string& file = args.operands[0];
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
     std::fputs("File not found\n", stderr);
-    return 1;
+    return exit_code::kFailure;
   }
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   try {
-    SdlHost host("VORTANEL - " + args[0]);
+    SdlHost host("VORTANEL - " + file, hostOptionsFromEnvironment());
     // No pacing: the picture is not the work of a program being timed, and
     // without it page 0 is shown once, whole, when the wait for a key begins.
     PlatformOptions options;
@@ -49,12 +45,16 @@ int commandView(const Args& args) {
     drawPicture(platform, text);
     platform.waitKey();
   } catch (const HostClosed&) {
-    return 0;  // the window was closed
+    return exit_code::kOk;  // the window was closed
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kravtool: %s\n", e.what());
-    return 1;
+    return exit_code::kFailure;
   }
-  return 0;
+  return exit_code::kOk;
 }
+
+}  // namespace
+
+const Command kView{"view", {}, "FILE.txt", 1, 1, "shows a picture file in the window; any key closes it", commandView};
 
 }  // namespace krav::tool

@@ -1,5 +1,5 @@
 // The game folder's advisory lock, with flock on a lock file of the program's.
-#include "platform/folder_lock.h"
+#include "programs/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,7 +1,7 @@
 // The programs' command line: the options over the environment's settings,
 // the complaints about bad ones, and the programs themselves answering
 // --help, --version and bad options without opening a window.
-#include "host/sdl/command_line.h"
+#include "programs/desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,18 @@ namespace {
 
 using Action = CommandLine::Action;
 
+// The settings of the environment as the table reads them: here as
+// KRAV_SCALE=3 KRAV_FULLSCREEN=1 would give.
+std::vector<options::Given> environmentOf(const std::vector<std::pair<std::string, std::string>>& given) {
+  std::vector<options::Given> out;
+  for (const auto& [name, value] : given)
+    for (const options::Row& row : desktopOptions())
+      if (row.name == name) out.push_back({&row, value});
+  return out;
+}
+
 TEST(CommandLine, OptionsOverrideTheEnvironmentsSettings) {
-  SdlHostOptions fromEnvironment;  // as KRAV_SCALE=3 KRAV_FULLSCREEN=1 would give
-  fromEnvironment.scale = 3;
-  fromEnvironment.fullscreen = true;
+  const std::vector<options::Given> fromEnvironment = environmentOf({{"scale", "3"}, {"fullscreen", ""}});
   const struct {
     std::vector<std::string> args;
     Action action;
@@ -66,7 +74,7 @@ TEST(CommandLine, BadOptionsAndValuesAreNamedInOneLine) {
       {{"--mute", "--frob", "--help"}, "unknown option '--frob'"},  // the first mistake, even before --help
   };
   for (const auto& c : cases) {
-    const CommandLine line = parseCommandLine(c.args, {});
+    const CommandLine line = parseCommandLine(c.args);
     EXPECT_EQ(line.action, Action::Error) << c.args[0];
     EXPECT_EQ(line.error, c.error) << c.args[0];
     EXPECT_EQ(line.error.find('\n'), std::string::npos);
@@ -74,15 +82,55 @@ TEST(CommandLine, BadOptionsAndValuesAreNamedInOneLine) {
 }
 
 TEST(CommandLine, UsageNamesEveryOptionAndTheEnvironment) {
-  for (const Program p : {Program::Game, Program::Setup}) {
-    const std::string usage = usageText(p);
-    const std::string name = p == Program::Game ? "vortanel" : "vortanel-setup";
+  for (const ProgramDescription* p : {&kGameProgram, &kSetupProgram}) {
+    const std::string usage = usageText(*p);
+    const std::string name(p->command);
     EXPECT_EQ(usage.rfind("Usage: " + name + " [OPTION]...\n", 0), 0u) << usage;
     for (const char* word : {"--fullscreen", "--window", "--scale N", "--mute", "--no-filter", "--help",
                              "--version", "KRAV_SCALE", "KRAV_FULLSCREEN", "KRAV_MUTE", "KRAV_FILTER"})
       EXPECT_NE(usage.find(word), std::string::npos) << name << ": " << word;
-    EXPECT_EQ(versionText(p), name + " " KRAV_VERSION "\n");
+    EXPECT_EQ(versionText(*p), name + " " KRAV_VERSION "\n");
   }
+}
+
+TEST(CommandLine, SettingsComeFromTheEnvironment) {
+  struct Case {
+    const char* scale;
+    const char* fullscreen;
+    const char* mute;
+    const char* filter;
+    const char* repeat;
+    SdlHostOptions expected;
+  };
+  const TypematicRate pc, fastest{250 * kMillisecond, 30};
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, nullptr, nullptr, {0, false, false, true, pc}},
+      {"3", "1", "1", "0", "250,30", {3, true, true, false, fastest}},
+      {"x", "0", "0", "1", "fast", {0, false, false, true, pc}},  // what is no number is ignored
+      {"0", "yes", "", "", "", {0, false, false, true, pc}},
+  };
+  auto set = [](const char* name, const char* value) {
+    if (value == nullptr)
+      unsetenv(name);
+    else
+      setenv(name, value, 1);
+  };
+  for (const Case& c : cases) {
+    set("KRAV_SCALE", c.scale);
+    set("KRAV_FULLSCREEN", c.fullscreen);
+    set("KRAV_MUTE", c.mute);
+    set("KRAV_FILTER", c.filter);
+    set("KRAV_KEY_REPEAT", c.repeat);
+    const SdlHostOptions o = hostOptionsFromEnvironment();
+    EXPECT_EQ(o.scale, c.expected.scale) << (c.scale ? c.scale : "unset");
+    EXPECT_EQ(o.fullscreen, c.expected.fullscreen);
+    EXPECT_EQ(o.mute, c.expected.mute);
+    EXPECT_EQ(o.speakerFilter, c.expected.speakerFilter);
+    EXPECT_EQ(o.keyRepeat.delay, c.expected.keyRepeat.delay);
+    EXPECT_EQ(o.keyRepeat.perSecond, c.expected.keyRepeat.perSecond);
+  }
+  for (const char* name : {"KRAV_SCALE", "KRAV_FULLSCREEN", "KRAV_MUTE", "KRAV_FILTER", "KRAV_KEY_REPEAT"})
+    unsetenv(name);
 }
 
 // The programs themselves, with a video driver that does not exist: a
@@ -97,7 +145,7 @@ TEST(CommandLine, TheProgramsAnswerWithoutAWindow) {
   for (const auto& p : programs) {
     const test::ToolRun help = test::runProgram("env", {"SDL_VIDEODRIVER=no-such-driver", p.program, "--help"}, dir);
     EXPECT_EQ(help.status, 0) << p.name << help.err;
-    EXPECT_EQ(help.out, usageText(p.name == std::string("vortanel") ? Program::Game : Program::Setup));
+    EXPECT_EQ(help.out, usageText(p.name == std::string("vortanel") ? kGameProgram : kSetupProgram));
     EXPECT_EQ(help.err, "");
     const test::ToolRun version = test::runProgram("env", {"SDL_VIDEODRIVER=no-such-driver", p.program, "--version"}, dir);
     EXPECT_EQ(version.status, 0) << p.name << version.err;

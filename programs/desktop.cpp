@@ -1,0 +1,144 @@
+// The desktop programs' command line and main.
+#include "programs/desktop.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+#include "host/sdl/message_box.h"
+#include "platform/platform.h"
+#include "programs/exit_codes.h"
+#include "programs/folder_lock.h"
+
+#ifndef KRAV_VERSION
+#define KRAV_VERSION "unknown"
+#endif
+
+namespace krav {
+
+namespace {
+
+bool isKeyRepeat(std::string_view text) { return TypematicRate::parse(text).has_value(); }
+
+using options::Value;
+
+// The programs' options. A variable sets what its option sets; the command
+// line has the last word.
+constexpr options::Row kDesktopOptions[] = {
+    {"fullscreen", 0, Value::None, "", 0, 0, "KRAV_FULLSCREEN", "1", "start in full screen (Alt+Enter or F11 switches)"},
+    {"window", 0, Value::None, "", 0, 0, "", "", "start in a window (the default)"},
+    {"scale", 0, Value::Whole, "N", 1, 32, "KRAV_SCALE", "", "open the window at N x 320 by N x 240 pixels (N: 1 to 32)"},
+    {"mute", 0, Value::None, "", 0, 0, "KRAV_MUTE", "1", "start with the sound off (Ctrl+M switches)"},
+    {"no-filter", 0, Value::None, "", 0, 0, "KRAV_FILTER", "0", "a plain square wave, without the small-speaker filter"},
+    {"key-repeat", 0, Value::Text, "D,R", 0, 0, "KRAV_KEY_REPEAT", "",
+     "a held key repeats after D ms, R times a second (default 500,10.9)", isKeyRepeat,
+     "D,R: a delay of 0 to 2000 ms and 1 to 60 repeats a second"},
+    {"no-message-box", 0, Value::None, "", 0, 0, "KRAV_MESSAGE_BOX", "0",
+     "a failure before the window goes to standard error only"},
+    {"help", 'h', Value::None, "", 0, 0, "", "", "show this help and exit"},
+    {"version", 0, Value::None, "", 0, 0, "", "", "show the version and exit"},
+};
+
+void apply(const options::Given& g, CommandLine& line) {
+  SdlHostOptions& o = line.options;
+  const std::string_view name = g.row->name;
+  if (name == "fullscreen") o.fullscreen = true;
+  else if (name == "window") o.fullscreen = false;
+  else if (name == "scale") o.scale = std::stoi(g.value);
+  else if (name == "mute") o.mute = true;
+  else if (name == "no-filter") o.speakerFilter = false;
+  else if (name == "key-repeat") o.keyRepeat = *TypematicRate::parse(g.value);
+  else if (name == "no-message-box") line.messageBox = false;
+  else if (name == "help") line.action = CommandLine::Action::Help;
+  else if (name == "version" && line.action != CommandLine::Action::Help) line.action = CommandLine::Action::Version;
+}
+
+}  // namespace
+
+std::span<const options::Row> desktopOptions() { return kDesktopOptions; }
+
+CommandLine parseCommandLine(const std::vector<std::string>& args, const std::vector<options::Given>& environment) {
+  CommandLine line;
+  for (const options::Given& g : environment) apply(g, line);
+  const auto parsed = options::parse(desktopOptions(), args, line.error, 0);
+  if (!parsed) {
+    line.action = CommandLine::Action::Error;
+    return line;
+  }
+  for (const options::Given& g : parsed->options) apply(g, line);
+  return line;
+}
+
+std::string usageText(const ProgramDescription& program) {
+  // The variables, as many to a line as fit in 78 columns.
+  std::string variables = "The environment variables";
+  std::size_t column = variables.size();
+  for (const options::Row& row : desktopOptions()) {
+    if (row.variable.empty()) continue;
+    const std::string shown = " " + std::string(row.variable) + "=" +
+                              std::string(row.value == Value::None ? row.variableValue : row.valueName) + ",";
+    if (column + shown.size() > 78) {
+      variables += "\n" + shown.substr(1);
+      column = shown.size() - 1;
+    } else {
+      variables += shown;
+      column += shown.size();
+    }
+  }
+  variables.back() = '\n';
+  return "Usage: " + std::string(program.command) + " [OPTION]...\n" + std::string(program.summary) + "\n\n" +
+         options::helpLines(desktopOptions()) + "\n" + variables +
+         "set the same; the command line has the last word.\nSee " + std::string(program.command) + "(6).\n";
+}
+
+std::string versionText(const ProgramDescription& program) {
+  return std::string(program.command) + " " KRAV_VERSION "\n";
+}
+
+SdlHostOptions hostOptionsFromEnvironment() {
+  return parseCommandLine({}, options::fromEnvironment(desktopOptions())).options;
+}
+
+int runOnDesktop(const ProgramDescription& program, int argc, char** argv) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  // Asking for help, the version or a bad option ends here, before a window.
+  const CommandLine line = parseCommandLine(args, options::fromEnvironment(desktopOptions()));
+  switch (line.action) {
+    case CommandLine::Action::Help:
+      std::fputs(usageText(program).c_str(), stdout);
+      return exit_code::kOk;
+    case CommandLine::Action::Version:
+      std::fputs(versionText(program).c_str(), stdout);
+      return exit_code::kOk;
+    case CommandLine::Action::Error:
+      reportStartFailure(program.command, line.error, line.messageBox);
+      std::fputs(usageText(program).c_str(), stderr);
+      return exit_code::kUsage;
+    case CommandLine::Action::Run:
+      break;
+  }
+  const std::string name(program.name);
+  try {
+    // One copy per game folder: a second one leaves before it touches a file.
+    std::string busy;
+    const auto lock = FolderLock::take(std::filesystem::current_path(), program.name, busy);
+    if (!lock) {
+      reportStartFailure(name, busy, line.messageBox);
+      return exit_code::kFailure;
+    }
+    std::unique_ptr<SdlHost> host;
+    try {
+      host = std::make_unique<SdlHost>(std::string(program.windowTitle), line.options);
+    } catch (const std::exception& e) {
+      reportStartFailure(name, e.what(), line.messageBox);
+      return exit_code::kFailure;
+    }
+    Platform platform(*host);
+    return exitStatus(program.runOn(platform));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
+    return exit_code::kFailure;
+  }
+}
+
+}  // namespace krav
