@@ -10,6 +10,11 @@ krav_install_missing() {
     dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing="$missing $pkg"
   done
   [ -z "$missing" ] && return 0
+  # A test of the scripts installs nothing: what it needs is there already.
+  if [ "${KRAV_NO_INSTALL:-0}" = 1 ]; then
+    echo "Missing Debian packages:$missing" >&2
+    return 1
+  fi
   echo "Installing:$missing"
   local sudo=""
   if [ "$(id -u)" != 0 ]; then

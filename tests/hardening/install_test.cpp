@@ -57,6 +57,7 @@ class Installed : public ::testing::Test {
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(home_, ignored);
+    fs::remove_all(scratch_, ignored);
   }
 
   static const fs::path& prefix() { return *prefix_; }
@@ -87,9 +88,14 @@ class Installed : public ::testing::Test {
   }
   std::string err() const { return readFile(home_ / "err"); }
   // A key script and the files the run writes go beside the home folder.
-  fs::path scratch(const std::string& name) const { return home_.parent_path() / (home_.filename().string() + name); }
+  // A file beside the home folder, not in it; gone with the test.
+  fs::path scratch(const std::string& name) const {
+    fs::create_directories(scratch_);
+    return scratch_ / ("run" + name);
+  }
 
   fs::path home_ = test::freshFolder();
+  fs::path scratch_ = home_.string() + ".scratch";
 
  private:
   static inline fs::path* prefix_ = nullptr;
