@@ -2,15 +2,17 @@
 # Sets everything up and runs all tests: installs what is missing, builds,
 # runs the whole suite with CTest, then builds the web bundle and tests it in
 # headless Chromium (skipped in a sanitizer run, or with KRAV_WEB=0).
+# Arguments go to ctest: ./test.sh -LE slow leaves out the slow suites.
+# KRAV_EXTRA_PACKAGES names more Debian packages to install (a compiler).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$(readlink -f "$0")")" && pwd)"
 . "$ROOT/scripts/setup.sh"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
-krav_install_missing
+krav_install_missing ${KRAV_EXTRA_PACKAGES:-}
 krav_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" ${CMAKE_ARGS:-}
 cd "$BUILD_DIR"
 # Tests run without a display or a sound card.
-export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" KRAV_MESSAGE_BOX=0
 ctest --output-on-failure -j"$(nproc)" "$@"
 
 # The web bundle in headless Chromium, compared with the headless host's

@@ -25,18 +25,18 @@ using options::Value;
 // The programs' options. A variable sets what its option sets; the command
 // line has the last word.
 constexpr options::Row kDesktopOptions[] = {
-    {"fullscreen", 0, Value::None, "", 0, 0, "KRAV_FULLSCREEN", "1", "start in full screen (Alt+Enter or F11 switches)"},
-    {"window", 0, Value::None, "", 0, 0, "", "", "start in a window (the default)"},
-    {"scale", 0, Value::Whole, "N", 1, 32, "KRAV_SCALE", "", "open the window at N x 320 by N x 240 pixels (N: 1 to 32)"},
-    {"mute", 0, Value::None, "", 0, 0, "KRAV_MUTE", "1", "start with the sound off (Ctrl+M switches)"},
-    {"no-filter", 0, Value::None, "", 0, 0, "KRAV_FILTER", "0", "a plain square wave, without the small-speaker filter"},
-    {"key-repeat", 0, Value::Text, "D,R", 0, 0, "KRAV_KEY_REPEAT", "",
-     "a held key repeats after D ms, R times a second (default 500,10.9)", isKeyRepeat,
-     "D,R: a delay of 0 to 2000 ms and 1 to 60 repeats a second"},
-    {"no-message-box", 0, Value::None, "", 0, 0, "KRAV_MESSAGE_BOX", "0",
-     "a failure before the window goes to standard error only"},
-    {"help", 'h', Value::None, "", 0, 0, "", "", "show this help and exit"},
-    {"version", 0, Value::None, "", 0, 0, "", "", "show the version and exit"},
+    options::flag("fullscreen", "start in full screen (Alt+Enter or F11 switches)").setBy("KRAV_FULLSCREEN", "1"),
+    options::flag("window", "start in a window (the default)"),
+    options::whole("scale", "N", 1, 32, "open the window at N x 320 by N x 240 pixels (N: 1 to 32)").setBy("KRAV_SCALE"),
+    options::flag("mute", "start with the sound off (Ctrl+M switches)").setBy("KRAV_MUTE", "1"),
+    options::flag("no-filter", "a plain square wave, without the small-speaker filter").setBy("KRAV_FILTER", "0"),
+    options::text("key-repeat", "D,R", "a held key repeats after D ms, R times a second (default 500,10.9)",
+                  isKeyRepeat, "D,R: a delay of 0 to 2000 ms and 1 to 60 repeats a second")
+        .setBy("KRAV_KEY_REPEAT"),
+    options::flag("no-message-box", "a failure before the window goes to standard error only")
+        .setBy("KRAV_MESSAGE_BOX", "0"),
+    options::flag("help", "show this help and exit").withLetter('h'),
+    options::flag("version", "show the version and exit"),
 };
 
 void apply(const options::Given& g, CommandLine& line) {

@@ -36,7 +36,53 @@ struct Row {
   // error line says the option takes.
   bool (*accepts)(std::string_view value) = nullptr;
   std::string_view takes;
+
+  // The same row, set also by the environment variable `name` (a flag when
+  // the variable holds `value`).
+  constexpr Row setBy(std::string_view name, std::string_view value = {}) const {
+    Row r = *this;
+    r.variable = name;
+    r.variableValue = value;
+    return r;
+  }
+  constexpr Row withLetter(char c) const {
+    Row r = *this;
+    r.letter = c;
+    return r;
+  }
 };
+
+// The kinds of rows, for the tables.
+constexpr Row flag(std::string_view name, std::string_view help) {
+  Row r;
+  r.name = name;
+  r.help = help;
+  return r;
+}
+constexpr Row text(std::string_view name, std::string_view valueName, std::string_view help,
+                   bool (*accepts)(std::string_view) = nullptr, std::string_view takes = {}) {
+  Row r = flag(name, help);
+  r.value = Value::Text;
+  r.valueName = valueName;
+  r.accepts = accepts;
+  r.takes = takes;
+  return r;
+}
+constexpr Row whole(std::string_view name, std::string_view valueName, double min, double max,
+                    std::string_view help) {
+  Row r = flag(name, help);
+  r.value = Value::Whole;
+  r.valueName = valueName;
+  r.min = min;
+  r.max = max;
+  return r;
+}
+constexpr Row number(std::string_view name, std::string_view valueName, double min, double max,
+                     std::string_view help) {
+  Row r = whole(name, valueName, min, max, help);
+  r.value = Value::Number;
+  return r;
+}
 
 // One option as given: its row and its value ("" for a flag).
 struct Given {

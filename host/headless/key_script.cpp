@@ -6,24 +6,12 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "host/key_names.h"
 #include "platform/cp850.h"
 
 namespace krav {
 
 namespace {
-
-struct Named {
-  std::string_view name;
-  KeyCode code;
-};
-
-constexpr std::array<Named, 15> kNamedKeys = {{
-    {"SPACE", keys::kSpace},      {"ENTER", keys::kEnter},     {"ESC", keys::kEscape},
-    {"BACKSPACE", keys::kBackspace}, {"TAB", keys::kTab},      {"UP", keys::kUp},
-    {"DOWN", keys::kDown},        {"LEFT", keys::kLeft},       {"RIGHT", keys::kRight},
-    {"INSERT", keys::kInsert},    {"DELETE", keys::kDelete},   {"HOME", keys::kHome},
-    {"END", keys::kEnd},          {"PGUP", keys::kPageUp},     {"PGDN", keys::kPageDown},
-}};
 
 // Every event of a script falls within this many seconds of the start (about
 // 115 days), so no time overflows the clock.
@@ -53,12 +41,7 @@ bool bareName(const std::string& name) {
 }  // namespace
 
 std::optional<KeyCode> keyFromName(std::string_view name) {
-  for (const Named& k : kNamedKeys)
-    if (k.name == name) return k.code;
-  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
-    const int n = std::atoi(std::string(name.substr(1)).c_str());  // one or two characters: no overflow
-    if (n >= 1 && n <= 12 && std::to_string(n) == name.substr(1)) return keys::function(n);
-  }
+  if (const auto code = keyNamed(KeyNaming::Script, name)) return code;
   const std::string bytes = cp850FromUtf8(name);
   if (bytes.size() == 1) return KeyCode(bytes[0]);
   return std::nullopt;

@@ -134,7 +134,9 @@ TEST_F(SpriteSheet, ThrustLooksAddTheirFlameOnTheirOwnSide) {
 }
 
 TEST_F(SpriteSheet, ExplosionFramesAndWreckAreClearlyDifferentLooks) {
-  for (const auto& [w0, h0, imageY, maskY, step] : {std::tuple{20, 15, 0, 20, 20}, std::tuple{40, 30, 40, 80, 40}}) {
+  for (const auto& scale : {std::tuple{20, 15, 0, 20, 20}, std::tuple{40, 30, 40, 80, 40}}) {
+    const int w0 = std::get<0>(scale), h0 = std::get<1>(scale), imageY = std::get<2>(scale),
+              maskY = std::get<3>(scale), step = std::get<4>(scale);
     auto pixels = [&](int k) {
       std::vector<int> v;
       for (int y = 0; y < h0; ++y)

@@ -121,7 +121,7 @@ struct GameWorld : World {
       events.push_back(e);
     }
     host.addScript(events);
-    host.setScriptHandler([this, f](const ScriptEvent& e, const Frame&) {
+    host.setScriptHandler([f](const ScriptEvent& e, const Frame&) {
       f(static_cast<double>(e.time) / 1e9);
     });
   }

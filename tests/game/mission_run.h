@@ -140,7 +140,7 @@ class LandingPilot {
   void plan(const Krav& k) {
     const Page& rock = k.p.page(2);
     const int w = 141, h = 86;  // x 0 to 280, y 0 to 170, in steps of 2
-    const auto index = [w](int gx, int gy) { return static_cast<std::size_t>(gy * w + gx); };
+    const auto index = [](int gx, int gy) { return static_cast<std::size_t>(gy * w + gx); };
     const int sx = std::clamp(roundHalfEven(k.flight.craftX / 2), 0, w - 1);
     const int sy = std::clamp(roundHalfEven(k.flight.craftY / 2), 0, h - 1);
     const int gx = std::clamp(roundHalfEven(t_.landingX() / 2), 0, w - 1);

@@ -13,10 +13,10 @@ namespace krav::options {
 namespace {
 
 const Row kRows[] = {
-    {"zoom", 0, Value::Whole, "N", 1, 8, "TEST_ZOOM", "", "enlarge"},
-    {"until", 0, Value::Number, "SECONDS", 0, 100, "", "", "stop"},
-    {"png", 0, Value::Text, "OUT.png", 0, 0, "", "", "write"},
-    {"quiet", 'q', Value::None, "", 0, 0, "TEST_LOUD", "0", "no sound"},
+    whole("zoom", "N", 1, 8, "enlarge").setBy("TEST_ZOOM"),
+    number("until", "SECONDS", 0, 100, "stop"),
+    text("png", "OUT.png", "write"),
+    flag("quiet", "no sound").setBy("TEST_LOUD", "0").withLetter('q'),
 };
 
 std::string shown(const Parsed& p) {

@@ -202,7 +202,9 @@ TEST(Calibration, PlusAndMinusMoveTheCountInStepsOfOneHundred) {
     if (c.file) t.w.write("CLOCK.DLL", c.file);
     t.key(0.2, "V");
     double time = 2.0;
-    for (const auto& [k, value] : c.steps) {
+    for (const auto& step : c.steps) {
+      const auto k = step.first;
+      const auto value = step.second;
       t.key(time, k);
       t.probe(time + 0.05, [&t, value, k] { EXPECT_EQ(t.s.speedCount, value) << "after " << k; });
       time += 0.1;

@@ -27,7 +27,7 @@ constexpr int kExitOk = exit_code::kOk;
 constexpr int kExitFailure = exit_code::kFailure;
 
 const options::Row kGlyphsRows[] = {
-    {"png", 0, options::Value::Text, "OUT.png", 0, 0, "", "", "the sheet to write"},
+    options::text("png", "OUT.png", "the sheet to write"),
 };
 
 // Colours of the sheet, 0xRRGGBB.

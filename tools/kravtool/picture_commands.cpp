@@ -25,18 +25,18 @@ using options::Value;
 constexpr int kExitOk = exit_code::kOk;
 constexpr int kExitFailure = exit_code::kFailure;
 
-const options::Row kZoom{"zoom", 0, Value::Whole, "N", 1, image::kMaxZoom, "", "", "enlarge N times"};
+const options::Row kZoom = options::whole("zoom", "N", 1, image::kMaxZoom, "enlarge N times");
 const options::Row kDrawRows[] = {
-    {"dump", 0, Value::Text, "OUT.txt", 0, 0, "", "", "write the page as a picture file"},
-    {"png", 0, Value::Text, "OUT.png", 0, 0, "", "", "write the page as PNG"},
+    options::text("dump", "OUT.txt", "write the page as a picture file"),
+    options::text("png", "OUT.png", "write the page as PNG"),
     kZoom,
 };
 const options::Row kPictureRows[] = {
-    {"png", 0, Value::Text, "OUT.png", 0, 0, "", "", "the PNG to write"},
+    options::text("png", "OUT.png", "the PNG to write"),
     kZoom,
 };
 const options::Row kImportRows[] = {
-    {"out", 0, Value::Text, "FILE.txt", 0, 0, "", "", "the picture file to write"},
+    options::text("out", "FILE.txt", "the picture file to write"),
 };
 
 int zoomOf(const options::Parsed& args) { return std::stoi(args.last("zoom").value_or("1")); }

@@ -29,8 +29,8 @@ constexpr double kWavTailSeconds = 0.05;
 constexpr Nanos kGapThreshold = 1000;
 
 const options::Row kPlayRows[] = {
-    {"notes", 0, options::Value::Text, "OUT.txt", 0, 0, "", "", "the note queue's entries as text"},
-    {"wav", 0, options::Value::Text, "OUT.wav", 0, 0, "", "", "the sound as a WAV file"},
+    options::text("notes", "OUT.txt", "the note queue's entries as text"),
+    options::text("wav", "OUT.wav", "the sound as a WAV file"),
 };
 
 // The platform is not a sink that tools may hand to the host; this one

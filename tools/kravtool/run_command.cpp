@@ -44,14 +44,14 @@ constexpr Nanos kScriptGrace = 30 * kSecond;
 using options::Value;
 
 const options::Row kRunRows[] = {
-    {"setup", 0, Value::None, "", 0, 0, "", "", "run KRAV-SET instead of KRAV"},
-    {"dir", 0, Value::Text, "DIR", 0, 0, "", "", "the game folder (default: the current one)"},
-    {"keys", 0, Value::Text, "SCRIPT", 0, 0, "", "", "the key script"},
-    {"until", 0, Value::Number, "SECONDS", 0, 1e9, "", "", "end the run at this virtual time"},
-    {"shots", 0, Value::Text, "DIR", 0, 0, "", "", "the folder for the script's shots"},
-    {"state", 0, Value::Text, "FILE", 0, 0, "", "", "the script's state lines"},
-    {"steps", 0, Value::Text, "FILE", 0, 0, "", "", "one line per flight step"},
-    {"notes", 0, Value::Text, "FILE", 0, 0, "", "", "the notes the player took"},
+    options::flag("setup", "run KRAV-SET instead of KRAV"),
+    options::text("dir", "DIR", "the game folder (default: the current one)"),
+    options::text("keys", "SCRIPT", "the key script"),
+    options::number("until", "SECONDS", 0, 1e9, "end the run at this virtual time"),
+    options::text("shots", "DIR", "the folder for the script's shots"),
+    options::text("state", "FILE", "the script's state lines"),
+    options::text("steps", "FILE", "one line per flight step"),
+    options::text("notes", "FILE", "the notes the player took"),
 };
 
 // A file or folder of the run could not be written or read.
