@@ -5,17 +5,21 @@
 
 namespace krav {
 
-void SilentPlayer::advance(NoteQueue* queue, Nanos t) {
-  if (queue == nullptr) return;
+bool SilentPlayer::advance(NoteQueue* queue, Nanos t, const std::function<void(Nanos, const NoteEntry&)>& taken) {
+  if (queue == nullptr) return false;
+  bool took = false;
   for (;;) {
-    if (sounding_ && t < end_) return;
+    if (sounding_ && t < end_) return took;
     NoteEntry entry;
     if (!queue->pop(entry)) {
       sounding_ = false;
-      return;
+      return took;
     }
-    end_ = (sounding_ ? end_ : t) + static_cast<Nanos>(entry.seconds * 1e9);
+    const Nanos start = sounding_ ? end_ : t;
+    if (taken) taken(start, entry);
+    end_ = start + lengthOf(entry);
     sounding_ = true;
+    took = true;
   }
 }
 

@@ -41,20 +41,14 @@ void HeadlessHost::addScript(const std::vector<ScriptEvent>& events) {
   }
 }
 
-void HeadlessHost::startNextNote(Nanos at) {
-  NoteEntry entry;
-  if (queue_ && queue_->pop(entry)) {
-    if (logNotes_) notes_.push_back(LoggedNote{at, entry});
-    noteSounding_ = true;
-    noteEnd_ = at + static_cast<Nanos>(entry.seconds * static_cast<double>(kSecond) + 0.5);
-  } else {
-    noteSounding_ = false;
-  }
+// The player takes the entries as they end, on the virtual clock.
+bool HeadlessHost::takeNotes() {
+  return player_.advance(queue_, now_, [this](Nanos start, const NoteEntry& entry) {
+    if (logNotes_) notes_.push_back(LoggedNote{start, entry});
+  });
 }
 
-void HeadlessHost::notesQueued() {
-  if (!noteSounding_) startNextNote(now_);
-}
+void HeadlessHost::notesQueued() { takeNotes(); }
 
 void HeadlessHost::present(const Frame& frame) {
   ++frames_;
@@ -64,23 +58,19 @@ void HeadlessHost::present(const Frame& frame) {
 void HeadlessHost::waitUntil(Nanos deadline, HostSink& sink) {
   waitDeadline_ = deadline;
   if (observer_) observer_(*this, sink);
-  if (!noteSounding_) startNextNote(now_);
+  takeNotes();
   for (;;) {
     // The next thing to happen: a scripted event, the end of a note, or the deadline.
     Nanos next = deadline;
     if (!events_.empty()) next = std::min(next, events_.top().time);
-    if (noteSounding_) next = std::min(next, noteEnd_);
+    next = std::min(next, player_.nextEnd());
     if (next == kNever) throw HostClosed("the key script has ended and the program waits for a key");
     if (next > timeLimit_) {
       now_ = std::max(now_, timeLimit_);
       throw HostClosed("time limit reached");
     }
     now_ = std::max(now_, next);
-    bool happened = false;
-    while (noteSounding_ && noteEnd_ <= now_) {
-      startNextNote(noteEnd_);
-      happened = true;
-    }
+    bool happened = takeNotes();
     while (!events_.empty() && events_.top().time <= now_) {
       const ScriptEvent event = events_.top().event;
       events_.pop();

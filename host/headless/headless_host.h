@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/headless/key_script.h"
+#include "host/silent_player.h"
 #include "platform/host.h"
 
 namespace krav {
@@ -64,9 +65,15 @@ class HeadlessHost final : public Host {
   Nanos now() override { return now_; }
   void waitUntil(Nanos deadline, HostSink& sink) override;
   void present(const Frame& frame) override;
-  void attachAudio(NoteQueue& queue) override { queue_ = &queue; }
+  void attachAudio(NoteQueue& queue) override {
+    queue_ = &queue;
+    player_.stop();
+  }
   void detachAudio(const NoteQueue& queue) override {
-    if (queue_ == &queue) queue_ = nullptr;
+    if (queue_ == &queue) {
+      queue_ = nullptr;
+      player_.stop();
+    }
   }
   void notesQueued() override;
   LocalDateTime localDateTime() override { return dateTime_; }
@@ -89,7 +96,7 @@ class HeadlessHost final : public Host {
     }
   };
   void push(Nanos time, ScriptEvent event);
-  void startNextNote(Nanos at);
+  bool takeNotes();
 
   Nanos now_ = 0;
   Nanos timeLimit_ = kNever;
@@ -100,8 +107,7 @@ class HeadlessHost final : public Host {
   std::function<void(HeadlessHost&, HostSink&)> observer_;
   std::function<void(Nanos, const Frame&)> presentObserver_;
   NoteQueue* queue_ = nullptr;
-  bool noteSounding_ = false;
-  Nanos noteEnd_ = 0;
+  SilentPlayer player_;
   std::vector<LoggedNote> notes_;
   bool logNotes_ = true;
   LocalDateTime dateTime_{2026, 12, 22, 13, 45, 0};

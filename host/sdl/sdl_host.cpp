@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "host/frame_changes.h"
 #include "host/sdl/key_mapping.h"
 #include "image/image.h"
 

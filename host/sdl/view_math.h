@@ -33,11 +33,4 @@ int chooseWindowScale(int usableW, int usableH);
 // limited to what the renderer's textures can hold.
 int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH);
 
-// The parts of page 0 that differ between two frames, in picture pixels: at
-// most `maxBands` bands of rows from top to bottom, each as wide as the
-// changes in its rows. Rows changed a few apart share a band, and once all
-// bands are taken the last one grows, so every changed pixel is always in a
-// band. Returns the number of bands, 0 when the frames are the same.
-int changedBands(const std::uint8_t* before, const std::uint8_t* after, ScreenRect* bands, int maxBands);
-
 }  // namespace krav

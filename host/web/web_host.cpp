@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "host/frame_changes.h"
 #include "host/web/game_folder.h"
 #include "platform/platform.h"
 
@@ -125,40 +126,15 @@ void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
 void WebHost::present(const Frame& frame) {
   // Only the part that changed since the last frame is converted and drawn:
   // a flight changes a few small rectangles of page 0 per frame.
-  int x0 = 0, y0 = 0, x1 = kScreenWidth, y1 = kScreenHeight;
-  if (haveFrame_ && frame.backgroundColour == lastBackground_) {
-    x0 = kScreenWidth, y0 = kScreenHeight, x1 = 0, y1 = 0;
-    for (int y = 0; y < kScreenHeight; ++y) {
-      const std::uint8_t* now = frame.pixels + static_cast<std::size_t>(y) * kScreenWidth;
-      const std::uint8_t* before = last_.data() + static_cast<std::size_t>(y) * kScreenWidth;
-      if (std::memcmp(now, before, kScreenWidth) == 0) continue;
-      int left = 0, right = kScreenWidth;
-      while (now[left] == before[left]) ++left;
-      while (now[right - 1] == before[right - 1]) --right;
-      x0 = std::min(x0, left), x1 = std::max(x1, right);
-      y0 = std::min(y0, y), y1 = y + 1;
-    }
-    if (y1 == 0) return;  // the same picture
-  }
+  ScreenRect part;
+  if (haveFrame_ && frame.backgroundColour == lastBackground_ &&
+      changedBands(last_.data(), frame.pixels, &part, 1) == 0)
+    return;  // the same picture
   std::copy(frame.pixels, frame.pixels + kPagePixels, last_.begin());
   lastBackground_ = frame.backgroundColour;
   haveFrame_ = true;
-  // Through the palette into RGBA bytes, the canvas's order.
-  std::array<std::array<std::uint8_t, 4>, 16> shown{};
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const std::uint32_t c = kPalette[i == 0 ? static_cast<std::size_t>(frame.backgroundColour & 15) : i];
-    shown[i] = {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8), static_cast<std::uint8_t>(c),
-                255};
-  }
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* in = frame.pixels + static_cast<std::size_t>(y) * kScreenWidth;
-    std::uint8_t* out = rgba_.data() + (static_cast<std::size_t>(y) * kScreenWidth + x0) * 4;
-    for (int x = x0; x < x1; ++x, out += 4) {
-      const auto& c = shown[in[x] & 15];
-      std::copy(c.begin(), c.end(), out);
-    }
-  }
-  krav_web_present(rgba_.data(), x0, y0, x1 - x0, y1 - y0);
+  frameToRgba(frame, rgba_.data(), part);
+  krav_web_present(rgba_.data(), part.x, part.y, part.w, part.h);
 }
 
 // ---- Sound ------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 // come out as the programs' key codes; the window keys must not; frames must
 // be shown with their 4:3 shape and colours; the screenshot must hold page 0.
 #include "host/sdl/sdl_host.h"
+
+#include "host/frame_changes.h"
 #include "host/sdl/sharp_scaler.h"
 #include "host/sdl/view_math.h"
 
@@ -12,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -737,6 +740,31 @@ TEST(ChangedBands, CoverEveryChangedPixelInFewBands) {
     const int n = changedBands(before.data(), after.data(), bands, c.maxBands);
     EXPECT_EQ(std::vector<ScreenRect>(bands, bands + n), c.bands) << c.what;
   }
+}
+
+// The web host's RGBA bytes are the SDL host's colours, channel by channel,
+// colour 0 in the screen background's colour, and only the part asked for.
+TEST(FrameChanges, RgbaBytesAreTheShownPalettesColours) {
+  Page page{};
+  for (std::size_t i = 0; i < page.size(); ++i) page[i] = static_cast<std::uint8_t>(i % 16);
+  const Frame frame{page.data(), 9};
+  std::vector<std::uint32_t> argb(kPagePixels);
+  frameToPixels(frame, argb.data(), kScreenWidth);
+  std::vector<std::uint8_t> rgba(kPagePixels * 4, 7);
+  const ScreenRect part{3, 2, 40, 5};
+  frameToRgba(frame, rgba.data(), part);
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * kScreenWidth + x);
+      const bool inside = x >= 3 && x < 43 && y >= 2 && y < 7;
+      const std::uint32_t c = argb[i];
+      const std::array<std::uint8_t, 4> expected =
+          inside ? std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                                               static_cast<std::uint8_t>(c), 255}
+                 : std::array<std::uint8_t, 4>{7, 7, 7, 7};
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), rgba.begin() + static_cast<long>(i * 4)))
+          << x << "," << y;
+    }
 }
 
 // A scaler that refreshes only the parts that changed must leave the same
