@@ -15,6 +15,7 @@
 
 #include "host/headless/headless_host.h"
 #include "platform/platform.h"
+#include "platform/sprite.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "fuzz/fuzz_support.h"
+#include "platform/failure.h"
 #include "platform/numbers.h"
 #include "setup/krav_set.h"
 

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "host/headless/headless_host.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace krav::fuzz {

@@ -8,6 +8,7 @@
 #include "game/krav.h"
 #include "game/records/records.h"
 #include "game/startup/startup.h"
+#include "platform/failure.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "game/mission/turbines.h"
 #include "game/records/records.h"
 #include "platform/platform.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

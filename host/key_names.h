@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/types.h"
+#include "platform/key_code.h"
+
 
 namespace krav {
 

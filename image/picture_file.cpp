@@ -7,6 +7,7 @@
 
 #include "image/file_checks.h"
 #include "image/image.h"
+#include "platform/failure.h"
 #include "platform/safe_replace.h"
 #include "platform/picture_letters.h"
 

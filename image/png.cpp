@@ -9,6 +9,7 @@
 
 #include "image/file_checks.h"
 #include "image/image.h"
+#include "platform/failure.h"
 #include "platform/safe_replace.h"
 
 namespace krav::image {

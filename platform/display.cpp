@@ -8,6 +8,7 @@
 #include "platform/numbers.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/sprite.h"
 
 namespace krav {
 
@@ -195,6 +196,8 @@ void Platform::rawLine(long long x1, long long y1, long long x2, long long y2, i
   }
   if (options_.pacing) charge(written * pacing::kPixelWrite);
 }
+
+void Platform::drawLine(int x1, int y1, int x2, int y2, int colour) { drawLine(x1, y1, x2, y2, colour, LineShape::Line); }
 
 void Platform::drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape) {
   charge(pacing::kCall);

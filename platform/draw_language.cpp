@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/failure.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 

@@ -10,11 +10,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
+#include "platform/failure.h"
 #include "platform/numbers.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/safe_replace.h"
 
 namespace krav {
 
@@ -115,7 +118,7 @@ void Platform::openOutput(std::string_view name) {
   closeFile();
   checkBareName(name);
   const auto existing = findFile(options_.directory, name);
-  output_.open(existing ? *existing : options_.directory / std::string(name),
+  output_->open(existing ? *existing : std::filesystem::path(options_.directory) / std::string(name),
                host_.unnamedFiles() ? SafeReplace::Temporary::Unnamed : SafeReplace::Temporary::Named);
   fileMode_ = FileMode::Output;
 }
@@ -126,10 +129,10 @@ void Platform::writeRaw(std::string_view bytes) {
   if (fileMode_ != FileMode::Output) fail(Failure::PathFileAccessError);
   try {
     charge(pacing::kCall + pacing::kFileChar * static_cast<Nanos>(bytes.size()));
-    output_.write(bytes);
+    output_->write(bytes);
     if (options_.writeStep) options_.writeStep("written");
   } catch (...) {
-    output_.abandon();
+    output_->abandon();
     fileMode_ = FileMode::Closed;
     throw;
   }
@@ -153,11 +156,11 @@ void Platform::closeFile() {
     try {
       charge(pacing::kCall);
     } catch (...) {
-      output_.abandon();
+      output_->abandon();
       throw;
     }
-    output_.commit(options_.writeStep);
-    host_.fileCommitted(output_.target().string());
+    output_->commit(options_.writeStep);
+    host_.fileCommitted(output_->target().string());
   }
   fileMode_ = FileMode::Closed;
 }

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string_view>
 
 #include "platform/note_queue.h"
-#include "platform/types.h"
 
 namespace krav {
+
+class KeyCode;
 
 // Time in nanoseconds on the host's own monotonic clock.
 using Nanos = std::int64_t;

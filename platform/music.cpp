@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/failure.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/failure.h"
 #include "platform/pacing.h"
+#include "platform/safe_replace.h"
 
 namespace krav {
 
@@ -58,7 +60,7 @@ const char* failureMessage(Failure failure) {
 }
 
 Platform::Platform(Host& host, PlatformOptions options)
-    : host_(host), options_(std::move(options)) {
+    : host_(host), options_(std::move(options)), output_(std::make_unique<SafeReplace>()) {
   for (auto& page : pages_) {
     page = std::make_unique<Page>();
     page->fill(0);
@@ -145,7 +147,7 @@ void Platform::serviceTimer() {
   if (timerHandler_) timerHandler_();
 }
 
-void Platform::startTimer(std::function<void()> handler) {
+void Platform::startTimer(Callback<void()> handler) {
   timerHandler_ = std::move(handler);
   timerOn_ = true;
   timerNext_ = clock_ + kSecond;

@@ -8,18 +8,25 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/callback.h"
 #include "platform/host.h"
+#include "platform/key_code.h"
 #include "platform/note_queue.h"
-#include "platform/safe_replace.h"
-#include "platform/types.h"
 
 namespace krav {
+
+// The drawing values (platform/sprite.h) and the safe replace
+// (platform/safe_replace.h), known here by name only: a file that uses them
+// includes them.
+enum class PutAction;
+enum class LineShape;
+struct SpriteImage;
+class SafeReplace;
 
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
@@ -53,14 +60,14 @@ void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, Sc
 
 struct PlatformOptions {
   // Folder in which data files are looked up (the programs' current directory).
-  std::filesystem::path directory = ".";
+  std::string directory = ".";
   // When false the pacing clock stands still and nothing sleeps (benchmarks).
   bool pacing = true;
   // Tests of the safe replace: told each step of writing a file ("written"
   // after every write, "before sync", "after sync", "before link", "before
   // rename", "after rename"), so that a test can stop the writer there.
   // Unset in the programs.
-  std::function<void(std::string_view step)> writeStep = nullptr;
+  Callback<void(std::string_view step)> writeStep = nullptr;
 };
 
 class Platform final : private HostSink {
@@ -82,7 +89,8 @@ class Platform final : private HostSink {
   void plotPoint(float x, float y, int colour);
   int readPoint(int x, int y);
   int readPoint(float x, float y);
-  void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape = LineShape::Line);
+  void drawLine(int x1, int y1, int x2, int y2, int colour);  // a line
+  void drawLine(int x1, int y1, int x2, int y2, int colour, LineShape shape);
   void floodFill(int x, int y, int fillColour, int borderColour);
   void drawCircle(int x, int y, int radius, int colour);
   // Fills `image` (its storage grows only when needed).
@@ -113,7 +121,7 @@ class Platform final : private HostSink {
   void playMusic(std::string_view text);
 
   // ---- Timer event, date and time ----------------------------------------
-  void startTimer(std::function<void()> handler);
+  void startTimer(Callback<void()> handler);
   void stopTimer();
   std::string currentDate();  // "DD/MM"
   std::string currentTime();  // "HH:MM"
@@ -224,12 +232,12 @@ class Platform final : private HostSink {
   FileMode fileMode_ = FileMode::Closed;
   std::string inputData_;
   std::size_t inputPos_ = 0;
-  SafeReplace output_;
+  std::unique_ptr<SafeReplace> output_;
 
   MusicState music_;
   NoteQueue notes_;
 
-  std::function<void()> timerHandler_;
+  Callback<void()> timerHandler_;
   bool timerOn_ = false;
   bool inTimer_ = false;
   Nanos timerNext_ = 0;

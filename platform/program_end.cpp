@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/failure.h"
+
 namespace krav {
 
 void showFailure(Platform& p, FailureScreen screen, std::string_view message, std::FILE* messages) {

@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace krav {
 
 namespace fs = std::filesystem;

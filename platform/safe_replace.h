@@ -9,10 +9,10 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/callback.h"
+
 
 namespace krav {
 
@@ -27,7 +27,7 @@ inline constexpr const char* kTemporaryMark = "user.vortanel.temporary";
 
 class SafeReplace {
  public:
-  using Step = std::function<void(std::string_view)>;
+  using Step = Callback<void(std::string_view)>;
 
   SafeReplace() = default;
   SafeReplace(const SafeReplace&) = delete;

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "host/web/web_host.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "programs/exit_codes.h"
 #include "programs/programs.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/failure.h"
 #include "platform/numbers.h"
 #include "setup/krav_set.h"
 

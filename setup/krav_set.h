@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "platform/program_end.h"
-#include "platform/types.h"
 #include "setup/layout.h"
 
 namespace krav::setup {

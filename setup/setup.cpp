@@ -3,6 +3,7 @@
 // drawn once, the menu dispatches to the calibration and help screens, and
 // the exit path stores the value before it says goodbye.
 #include "platform/cp850.h"
+#include "platform/failure.h"
 #include "setup/krav_set.h"
 
 namespace krav::setup {

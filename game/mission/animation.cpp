@@ -7,6 +7,7 @@
 #include "game/krav.h"
 #include "game/mission/flight.h"
 #include "platform/numbers.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

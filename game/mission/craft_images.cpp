@@ -4,6 +4,7 @@
 #include "game/mission/craft_images.h"
 
 #include "game/krav.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

@@ -4,7 +4,8 @@
 
 #include <array>
 
-#include "platform/types.h"
+#include "platform/sprite.h"
+
 
 namespace krav {
 

@@ -10,6 +10,7 @@
 #include "game/mission/flight.h"
 #include "game/startup/startup.h"
 #include "platform/numbers.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

@@ -7,6 +7,7 @@
 #include "game/startup/startup.h"
 #include "platform/cp850.h"
 #include "platform/numbers.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

@@ -6,6 +6,7 @@
 #include "game/mission/turbines.h"
 #include "game/startup/startup.h"
 #include "platform/numbers.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

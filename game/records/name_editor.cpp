@@ -7,6 +7,7 @@
 #include <array>
 
 #include "game/krav.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

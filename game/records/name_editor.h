@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/host.h"
-#include "platform/types.h"
+#include "platform/key_code.h"
 
 namespace krav {
 

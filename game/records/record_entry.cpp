@@ -8,6 +8,7 @@
 #include "game/records/records.h"
 #include "game/startup/startup.h"
 #include "platform/numbers.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

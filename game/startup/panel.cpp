@@ -9,6 +9,7 @@
 #include "game/mission/turbines.h"
 #include "game/startup/startup.h"
 #include "platform/cp850.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

@@ -3,6 +3,7 @@
 // loaded over another keeps the old pixels wherever it has colour 0.
 #include "game/krav.h"
 #include "game/startup/startup.h"
+#include "platform/failure.h"
 #include "platform/picture_letters.h"
 
 namespace krav {

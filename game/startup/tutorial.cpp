@@ -6,6 +6,7 @@
 
 #include "game/krav.h"
 #include "game/startup/startup.h"
+#include "platform/sprite.h"
 
 namespace krav {
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "host/key_repeat.h"
+#include "platform/failure.h"
 
 namespace krav {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/host.h"
-#include "platform/types.h"
+#include "platform/key_code.h"
 
 namespace krav {
 

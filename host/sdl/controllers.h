@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/key_repeat.h"
-#include "platform/types.h"
+#include "platform/key_code.h"
 
 union SDL_Event;
 struct _SDL_GameController;

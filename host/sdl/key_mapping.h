@@ -7,7 +7,7 @@
 #include <SDL_keycode.h>
 
 #include "host/key_names.h"
-#include "platform/types.h"
+#include "platform/key_code.h"
 
 namespace krav {
 

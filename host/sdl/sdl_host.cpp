@@ -20,6 +20,7 @@
 #include "host/frame_changes.h"
 #include "host/sdl/key_mapping.h"
 #include "image/image.h"
+#include "platform/failure.h"
 
 namespace krav {
 

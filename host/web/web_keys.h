@@ -7,7 +7,8 @@
 
 #include <string_view>
 
-#include "platform/types.h"
+#include "platform/key_code.h"
+
 
 namespace krav::web {
 

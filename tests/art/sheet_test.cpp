@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sprite.h"
 #include "tests/art/art_support.h"
 
 namespace krav::test {

@@ -9,6 +9,7 @@
 
 #include "platform/numbers.h"
 
+#include "platform/sprite.h"
 #include "tests/game/flight_world.h"
 
 namespace krav {

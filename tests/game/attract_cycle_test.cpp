@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/cp850.h"
+#include "platform/sprite.h"
 #include "tests/game/game_world.h"
 
 namespace krav {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/failure.h"
 #include "tests/game/mission_run.h"
 
 namespace krav::test {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/krav.h"
+#include "platform/sprite.h"
 #include "tests/game/game_world.h"
 
 namespace krav::test {

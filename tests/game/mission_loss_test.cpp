@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/failure.h"
 #include "tests/game/mission_run.h"
 
 namespace krav::test {

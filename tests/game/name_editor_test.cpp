@@ -10,6 +10,7 @@
 
 #include "game/records/name_editor.h"
 #include "platform/cp850.h"
+#include "platform/sprite.h"
 #include "tests/game/game_world.h"
 
 namespace krav {

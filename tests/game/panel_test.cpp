@@ -5,6 +5,7 @@
 #include "game/mission/turbines.h"
 #include "platform/cp850.h"
 #include "platform/pacing.h"
+#include "platform/sprite.h"
 #include "tests/game/game_world.h"
 
 namespace krav {

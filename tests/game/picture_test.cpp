@@ -2,6 +2,7 @@
 // failures of missing, short and damaged files.
 #include <gtest/gtest.h>
 
+#include "platform/sprite.h"
 #include "tests/game/game_world.h"
 
 namespace krav {

@@ -3,6 +3,7 @@
 // with the shipped table.
 #include <gtest/gtest.h>
 
+#include "platform/failure.h"
 #include "tests/game/game_world.h"
 
 namespace krav {

@@ -2,6 +2,7 @@
 // open, the captions and pictures of a page, and the end mark.
 #include <gtest/gtest.h>
 
+#include "platform/sprite.h"
 #include "tests/game/game_world.h"
 
 namespace krav {

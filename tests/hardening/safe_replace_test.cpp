@@ -21,6 +21,8 @@
 
 #include "game/krav.h"
 #include "game/records/records.h"
+#include "platform/failure.h"
+#include "platform/safe_replace.h"
 #include "setup/krav_set.h"
 #include "tests/support/world.h"
 

@@ -2,6 +2,7 @@
 // in step with virtual time, and the ways a run ends.
 #include <gtest/gtest.h>
 
+#include "platform/failure.h"
 #include "tests/support/world.h"
 
 namespace krav {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 #include "tests/support/child_process.h"
 #include "tests/support/world.h"

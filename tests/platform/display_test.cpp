@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/cp850.h"
+#include "platform/sprite.h"
 #include "tests/support/world.h"
 
 namespace krav {

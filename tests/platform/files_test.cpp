@@ -10,6 +10,7 @@
 
 #include <variant>
 
+#include "platform/safe_replace.h"
 #include "tests/support/world.h"
 
 namespace krav {

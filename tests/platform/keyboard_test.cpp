@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/sprite.h"
 #include "tests/support/world.h"
 
 namespace krav {

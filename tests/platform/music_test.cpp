@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace krav {

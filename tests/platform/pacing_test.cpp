@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/pacing.h"
+#include "platform/sprite.h"
 #include "tests/support/world.h"
 
 namespace krav {

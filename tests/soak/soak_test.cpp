@@ -26,6 +26,7 @@
 
 #include "game/krav.h"
 #include "game/startup/startup.h"
+#include "platform/failure.h"
 #include "tests/game/game_world.h"
 #include "tests/game/mission_run.h"
 #include "tests/support/world.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 namespace krav::test {

@@ -16,6 +16,7 @@
 #include "host/headless/headless_host.h"
 #include "image/image.h"
 #include "platform/cp850.h"
+#include "platform/failure.h"
 #include "platform/font.h"
 #include "platform/platform.h"
 #include "tools/kravtool/commands.h"

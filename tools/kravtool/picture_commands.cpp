@@ -13,8 +13,8 @@
 
 #include "host/headless/headless_host.h"
 #include "image/image.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
-#include "platform/types.h"
 #include "tools/kravtool/commands.h"
 
 namespace krav::tool {

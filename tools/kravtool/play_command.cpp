@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "platform/failure.h"
+#include "platform/key_code.h"
 #include "platform/platform.h"
 #include "platform/safe_replace.h"
 #include "platform/synth.h"
-#include "platform/types.h"
 #include "tools/kravtool/commands.h"
 
 namespace krav::tool {

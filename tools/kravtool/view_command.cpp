@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/sdl/sdl_host.h"
+#include "platform/failure.h"
 #include "programs/desktop.h"
 #include "image/image.h"
 #include "platform/platform.h"
