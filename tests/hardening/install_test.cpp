@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,7 @@ class Installed : public ::testing::Test {
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(home_, ignored);
+    fs::remove_all(talk_, ignored);
   }
 
   static const fs::path& prefix() { return *prefix_; }
@@ -72,24 +74,26 @@ class Installed : public ::testing::Test {
   }
   std::string runLog() const { return readFile(home_ / "run.log"); }
   // Runs a launcher as from a desktop, with a video driver that does not
-  // exist, so that opening a window would fail; its output goes to out() and err().
-  int command(const std::string& launcher, const std::string& args) const {
-    return shell("cd \"" + home_.string() + "\" && env -i HOME=\"" + home_.string() +
-                 "\" PATH=/usr/bin:/bin SDL_VIDEODRIVER=no-such-driver \"" + (prefix() / "bin" / launcher).string() +
-                 "\" " + args + " >\"" + (home_ / "out").string() + "\" 2>\"" + (home_ / "err").string() + "\"");
+  // exist, so that opening a window would fail; its output goes to out() and
+  // err(), beside the home folder. Without `home` the environment has no HOME.
+  int command(const std::string& launcher, const std::string& args, bool home = true) const {
+    return shell("cd \"" + talk_.string() + "\" && env -i " + (home ? "HOME=\"" + home_.string() + "\" " : "") +
+                 "PATH=/usr/bin:/bin SDL_VIDEODRIVER=no-such-driver \"" + (prefix() / "bin" / launcher).string() +
+                 "\" " + args + " >\"" + (talk_ / "out").string() + "\" 2>\"" + (talk_ / "err").string() + "\"");
   }
-  std::string out() const { return readFile(home_ / "out"); }
+  std::string out() const { return readFile(talk_ / "out"); }
   // The AppStream file, named after the game's component id.
   static fs::path metainfo() {
     for (const auto& f : fs::directory_iterator(prefix() / "share/metainfo"))
       if (f.path().string().ends_with(".metainfo.xml")) return f.path();
     return {};
   }
-  std::string err() const { return readFile(home_ / "err"); }
+  std::string err() const { return readFile(talk_ / "err"); }
   // A key script and the files the run writes go beside the home folder.
   fs::path scratch(const std::string& name) const { return home_.parent_path() / (home_.filename().string() + name); }
 
   fs::path home_ = test::freshFolder();
+  fs::path talk_ = test::freshFolder();  // the current folder of command() and its output
 
  private:
   static inline fs::path* prefix_ = nullptr;
@@ -221,20 +225,74 @@ TEST_F(Installed, TheManualPagesShowWithoutWarningsAndCoverTheCommandLines) {
 
 // The launchers pass the command line on: help and version on standard
 // output, a bad option named in one line with the usage and status 2 — and
-// no window, which the video driver that does not exist would refuse.
-TEST_F(Installed, TheLaunchersAnswerTheCommandLineWithoutAWindow) {
+// no window, which the video driver that does not exist would refuse. What
+// only answers needs no game folder: nothing is made in the home folder for
+// it, and it works without HOME. Only a command line that starts the program
+// prepares the folder (here it then fails to open its window: status 1).
+TEST_F(Installed, TheLaunchersAnswerTheCommandLineBeforeTheyPrepareTheFolder) {
+  enum Output { Usage, Version, Error, WindowFails, NoFolder };
+  const struct {
+    const char* args;
+    bool home;
+    int status;
+    Output output;
+  } cases[] = {
+      {"--help", true, 0, Usage},
+      {"-h", false, 0, Usage},
+      {"--mute --help --scale 3", false, 0, Usage},
+      {"--version", true, 0, Version},
+      {"--version", false, 0, Version},
+      {"--scale 0", true, 2, Error},
+      {"--scale 33", false, 2, Error},
+      {"--scale", true, 2, Error},
+      {"--scale=x1", true, 2, Error},
+      {"--frobnicate", true, 2, Error},
+      {"--mute=yes", true, 2, Error},
+      {"--fullscreen extra", true, 2, Error},
+      {"--", true, 2, Error},
+      {"", true, 1, WindowFails},
+      {"--fullscreen --window --mute --no-filter --scale=32", true, 1, WindowFails},
+      {"--scale 01", true, 1, WindowFails},
+      {"", false, 1, NoFolder},
+  };
   for (const char* launcher : {"vortanel", "vortanel-setup"}) {
-    EXPECT_EQ(command(launcher, "--help"), 0) << err();
-    EXPECT_EQ(out().rfind(std::string("Usage: ") + launcher + " [OPTION]...\n", 0), 0u) << out();
-    EXPECT_EQ(command(launcher, "--version"), 0) << err();
-    EXPECT_EQ(out(), std::string(launcher) + " " KRAV_VERSION "\n");
-    for (const char* bad : {"--scale 0", "--frobnicate", "--mute=yes"}) {
-      EXPECT_EQ(command(launcher, bad), 2) << launcher << " " << bad << ": " << err();
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(launcher) + " " + c.args + (c.home ? "" : " (no HOME)"));
+      std::error_code ignored;
+      fs::remove_all(gameFolder().parent_path().parent_path(), ignored);  // ~/.local
+      EXPECT_EQ(command(launcher, c.args, c.home), c.status) << err();
       const std::vector<std::string> lines = test::linesOf(err());
-      ASSERT_GE(lines.size(), 2u) << bad;
-      EXPECT_EQ(lines[0].rfind(std::string(launcher) + ": ", 0), 0u) << lines[0];
-      EXPECT_EQ(lines[1], std::string("Usage: ") + launcher + " [OPTION]...");
-      EXPECT_EQ(out(), "");
+      switch (c.output) {
+        case Usage:
+          EXPECT_EQ(out().rfind(std::string("Usage: ") + launcher + " [OPTION]...\n", 0), 0u) << out();
+          EXPECT_EQ(err(), "");
+          break;
+        case Version:
+          EXPECT_EQ(out(), std::string(launcher) + " " KRAV_VERSION "\n");
+          EXPECT_EQ(err(), "");
+          break;
+        case Error:
+          ASSERT_GE(lines.size(), 2u);
+          EXPECT_EQ(lines[0].rfind(std::string(launcher) + ": ", 0), 0u) << lines[0];
+          EXPECT_EQ(lines[1], std::string("Usage: ") + launcher + " [OPTION]...");
+          EXPECT_EQ(out(), "");
+          break;
+        case WindowFails:
+          EXPECT_EQ(lines.size(), 1u) << err();
+          EXPECT_TRUE(fs::exists(gameFolder() / "KRAV.REC"));
+          break;
+        case NoFolder:
+          EXPECT_EQ(err(), std::string(launcher) +
+                               ": there is no game folder: neither HOME nor XDG_DATA_HOME (an absolute path) is set\n");
+          break;
+      }
+      if (c.output != WindowFails) {
+        EXPECT_TRUE(fs::is_empty(home_)) << "the launcher made something in the home folder";
+      }
+      // Nor in the folder it was started from (no lock taken for an answer).
+      int entries = 0;
+      for ([[maybe_unused]] const auto& e : fs::directory_iterator(talk_)) ++entries;
+      EXPECT_EQ(entries, 2) << "only the output files";
     }
   }
 }
@@ -264,6 +322,21 @@ TEST_F(Installed, TheGameStartsFromAnEmptyHomeAndKeepsThePlayersFiles) {
   EXPECT_EQ(readFile(gameFolder() / "CLOCK.DLL"), " 300 \r\n");
   EXPECT_EQ(readFile(gameFolder() / "krav.hlp"), readFile(prefix() / "share/vortanel/krav.hlp"));
   EXPECT_NE(readFile(scratch(".state")).find("\"speedFactor\":3,"), std::string::npos) << readFile(scratch(".state"));
+
+  // An empty records or calibration file holds nothing to lose: the shipped
+  // one takes its place, and one line of standard error says so for each.
+  writeFile(gameFolder() / "KRAV.REC", "");
+  writeFile(gameFolder() / "CLOCK.DLL", "");
+  ASSERT_EQ(launch("vortanel", args), 0) << runLog();
+  EXPECT_EQ(readFile(gameFolder() / "KRAV.REC"), records);
+  EXPECT_EQ(readFile(gameFolder() / "CLOCK.DLL"), readFile(prefix() / "share/vortanel/CLOCK.DLL"));
+  const std::vector<std::string> said = test::linesOf(runLog());
+  for (const char* name : {"KRAV.REC", "CLOCK.DLL"})
+    EXPECT_EQ(std::count(said.begin(), said.end(),
+                         "vortanel: " + (gameFolder() / name).string() + " was empty; the shipped " + name +
+                             " took its place"),
+              1)
+        << runLog();
 }
 
 TEST_F(Installed, TheSetupProgramRunsInTheFolderXdgDataHomeNames) {
