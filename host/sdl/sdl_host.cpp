@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "host/sdl/key_mapping.h"
+#include "host/sdl/screenshot_folder.h"
 #include "image/image.h"
 
 namespace krav {
@@ -589,10 +590,13 @@ void SdlHost::expirePendingText(HostSink& sink) {
 void SdlHost::takeScreenshot(HostSink& sink) {
   Frame frame = sink.frame();
   if (frame.pixels == nullptr && haveFrame_) frame = {lastPixels_.data(), lastBackground_};
+  // Into the desktop's pictures folder, else the current folder; the
+  // message names the whole path, so the player finds it.
+  const std::filesystem::path folder = screenshotFolder();
   const std::string base = screenshotName(localDateTime());
-  std::string name = base;
+  std::string name = (folder / base).string();
   for (int n = 2; std::filesystem::exists(name) && n < 100; ++n)  // several in one second
-    name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
+    name = (folder / (base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png")).string();
   try {
     image::writePalettePng(name, frame);
     lastScreenshot_ = name;

@@ -85,7 +85,7 @@ class SdlHost final : public Host {
   // than the host itself in the window's own image.
   bool drawsWithRenderer() const { return !surfaceMode_; }
   void setWindowSize(int w, int h);
-  // The file name of the last screenshot taken (empty when none).
+  // The path of the last screenshot taken (empty when none).
   const std::string& lastScreenshot() const { return lastScreenshot_; }
 
   // Reads the window's pixels back (0xRRGGBB, row by row), drawing the last

@@ -3,6 +3,7 @@
 // come out as the programs' key codes; the window keys must not; frames must
 // be shown with their 4:3 shape and colours; the screenshot must hold page 0.
 #include "host/sdl/sdl_host.h"
+#include "host/sdl/screenshot_folder.h"
 #include "host/sdl/sharp_scaler.h"
 #include "host/sdl/view_math.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +93,33 @@ TEST(SdlViewport, UpscaleCoversTheFinalSizeSoTheSmoothStepOnlyShrinks) {
   }
 }
 
+// The XDG_PICTURES_DIR line of user-dirs.dirs, as xdg-user-dir reads it.
+TEST(ScreenshotFolder, TheUserDirsFileNamesThePicturesFolder) {
+  const struct {
+    const char* text;
+    const char* home;
+    const char* expected;  // "" for none
+  } cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/ana", "/home/ana/Pictures"},
+      {"  XDG_PICTURES_DIR=\"/data/fotos\"", "/home/ana", "/data/fotos"},
+      {"XDG_PICTURES_DIR=\"$HOME/Minhas \\\"fotos\\\"\"", "/home/ana", "/home/ana/Minhas \"fotos\""},
+      {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"", "/home/ana", "/home/ana/b"},  // the last counts
+      {"XDG_PICTURES_DIR=\"$HOME//fotos\"", "/home/ana", "/home/ana/fotos"},
+      {"# XDG_PICTURES_DIR=\"$HOME/Pictures\"", "/home/ana", ""},
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"", "/home/ana", ""},
+      {"XDG_PICTURES_DIR=\"$HOME/\"", "/home/ana", ""},  // the home folder: none
+      {"XDG_PICTURES_DIR=\"$HOME\"", "/home/ana", ""},
+      {"XDG_PICTURES_DIR=\"/home/ana\"", "/home/ana/", ""},
+      {"XDG_PICTURES_DIR=\"Pictures\"", "/home/ana", ""},  // neither "$HOME/..." nor absolute
+      {"XDG_PICTURES_DIR=$HOME/Pictures", "/home/ana", ""},  // not quoted
+      {"XDG_PICTURES_DIR=\"$HOME/Pictures", "/home/ana", ""},  // no closing quote
+      {"XDG_PICTURES_DIR=\"$HOME/Pictures\"", "", ""},          // no home to put it in
+      {"", "/home/ana", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(picturesFolderIn(c.text, c.home), std::filesystem::path(c.expected)) << c.text << " with HOME " << c.home;
+}
+
 TEST(SdlHostNames, ScreenshotNameCarriesDateAndTime) {
   EXPECT_EQ(screenshotName({2026, 3, 7, 9, 5, 1}), "krav-20260307-090501.png");
   EXPECT_EQ(screenshotName({1999, 12, 31, 23, 59, 59}), "krav-19991231-235959.png");
@@ -164,6 +193,10 @@ class SdlHostTest : public ::testing::Test {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A home and a configuration of the desktop's folders of the test's own,
+    // which names no pictures folder until a test writes one.
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     // The software renderer follows window resizes without a window system
     // (the offscreen driver's GL surface keeps its first size).
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -459,7 +492,10 @@ TEST_F(SdlHostTest, ScreenshotKeyWritesPageZeroAsAPaletteWithTheBackgroundColour
   for (SDL_Event e : {keyDown(SDLK_F12)}) SDL_PushEvent(&e);
   deliver();
   ASSERT_FALSE(host_->lastScreenshot().empty());
-  EXPECT_EQ(host_->lastScreenshot().rfind("krav-", 0), 0u) << host_->lastScreenshot();
+  // With no pictures folder named: in the current folder.
+  const std::filesystem::path shot = host_->lastScreenshot();
+  EXPECT_EQ(shot.parent_path(), dir_);
+  EXPECT_EQ(shot.filename().string().rfind("krav-", 0), 0u) << shot;
   EXPECT_TRUE(sink_.codes.empty()) << show(sink_.codes);
 
   PngPicture pic;
@@ -478,6 +514,26 @@ TEST_F(SdlHostTest, ScreenshotKeyWritesPageZeroAsAPaletteWithTheBackgroundColour
   deliver();
   EXPECT_TRUE(std::filesystem::exists(first));
   EXPECT_TRUE(std::filesystem::exists(host_->lastScreenshot()));
+}
+
+// The desktop's pictures folder takes the screenshots while it exists, and
+// the one line on standard error names the file's whole path.
+TEST_F(SdlHostTest, TheScreenshotGoesToThePicturesFolderAndTheMessageSaysWhere) {
+  const std::filesystem::path pictures = dir_ / "home/Imagens";
+  std::filesystem::create_directories(pictures);
+  std::filesystem::create_directories(dir_ / "config");
+  std::ofstream(dir_ / "config/user-dirs.dirs") << "# written by the desktop\nXDG_PICTURES_DIR=\"$HOME/Imagens\"\n";
+  for (const auto& [folder, gone] : {std::pair{pictures, false}, std::pair{dir_, true}}) {
+    if (gone) std::filesystem::remove_all(pictures);  // named, but no longer there: the current folder
+    ::testing::internal::CaptureStderr();
+    for (SDL_Event e : {keyDown(SDLK_F12)}) SDL_PushEvent(&e);
+    deliver();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::filesystem::path shot = host_->lastScreenshot();
+    EXPECT_EQ(shot.parent_path(), folder);
+    EXPECT_TRUE(std::filesystem::is_regular_file(shot)) << shot;
+    EXPECT_EQ(said, "screenshot saved as " + shot.string() + "\n");
+  }
 }
 
 // Both go through the image library's one palette writer, and a PNG holds
