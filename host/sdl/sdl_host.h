@@ -48,7 +48,7 @@ class NoDisplay : public std::runtime_error {
   NoDisplay()
       : std::runtime_error(
             "no display found (neither DISPLAY nor WAYLAND_DISPLAY leads to one); without a display, run it "
-            "headless with VORTANEL_HEADLESS=1 or play it in a web browser (see the README)") {}
+            "headless with VORTANEL_HEADLESS=1 (see the manual page: man 6 vortanel)") {}
 };
 
 // The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.
