@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "KRAV: %s\n", busy.c_str());
       return 1;
     }
-    krav::SdlHost host("VORTANEL", options);
+    krav::SdlHost host("VORTANEL", options, KRAV_WINDOW_CLASS);  // the class its menu entry names
     krav::Platform platform(host);
     krav::Krav program(platform);
     return krav::exitStatus(

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "KRAV-SET: %s\n", busy.c_str());
       return 1;
     }
-    krav::SdlHost host("KRAV-SET", options);
+    krav::SdlHost host("KRAV-SET", options, KRAV_WINDOW_CLASS);  // the class its menu entry names
     krav::Platform platform(host);
     krav::setup::KravSet program(platform);
     return krav::exitStatus(

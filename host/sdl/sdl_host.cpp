@@ -19,6 +19,7 @@
 
 #include "host/sdl/key_mapping.h"
 #include "host/sdl/screenshot_folder.h"
+#include "host/sdl/window_identity.h"
 #include "image/image.h"
 
 namespace krav {
@@ -64,10 +65,10 @@ std::string screenshotName(const LocalDateTime& t) {
 
 // ---- Window and renderer ----------------------------------------------------------
 
-SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
+SdlHost::SdlHost(const std::string& title, SdlHostOptions options, const std::string& windowClass)
     : options_(options), repeat_(options.keyRepeat), synth_(SynthOptions{48000, options.speakerFilter, 0.25f}) {
   muted_.store(options.mute);
-  startVideo(title);
+  startVideo(title, windowClass);
   try {
     openWindow(title);
     chooseRenderer();
@@ -91,7 +92,7 @@ SdlHost::~SdlHost() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-void SdlHost::startVideo(const std::string& title) {
+void SdlHost::startVideo(const std::string& title, const std::string& windowClass) {
   SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   // Without a graphics device OpenGL is a software rasteriser, which costs
@@ -107,6 +108,7 @@ void SdlHost::startVideo(const std::string& title) {
   // for the display first keeps the window systems' libraries quiet.)
   const bool asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
   if (!asked && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) throw NoDisplay();
+  if (!windowClass.empty()) setWindowClass(windowClass);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
   videoInit_ = true;
@@ -128,6 +130,7 @@ void SdlHost::openWindow(const std::string& title) {
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
                              kShownHeight * scale, flags);
   if (window_ == nullptr) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  setWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kShownHeight);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 }

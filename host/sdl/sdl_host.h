@@ -58,8 +58,11 @@ class SdlHost final : public Host {
  public:
   // Throws std::runtime_error when the video system or the window cannot be
   // made. Sound problems never throw: the host then keeps the music's timing
-  // without sound.
-  SdlHost(const std::string& title, SdlHostOptions options = SdlHostOptions::fromEnvironment());
+  // without sound. `windowClass` is the class by which the desktop ties the
+  // window to its menu entry (the entry's StartupWMClass); empty leaves SDL's
+  // own (the program's file name).
+  SdlHost(const std::string& title, SdlHostOptions options = SdlHostOptions::fromEnvironment(),
+          const std::string& windowClass = "");
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -105,7 +108,7 @@ class SdlHost final : public Host {
   };
 
   // The constructor's steps, in order; closeVideo undoes them.
-  void startVideo(const std::string& title);
+  void startVideo(const std::string& title, const std::string& windowClass);
   void openWindow(const std::string& title);
   void chooseRenderer();
   bool takeRenderer(std::uint32_t flags, bool software);

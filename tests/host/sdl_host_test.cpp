@@ -6,6 +6,7 @@
 #include "host/sdl/screenshot_folder.h"
 #include "host/sdl/sharp_scaler.h"
 #include "host/sdl/view_math.h"
+#include "host/sdl/window_identity.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -118,6 +120,25 @@ TEST(ScreenshotFolder, TheUserDirsFileNamesThePicturesFolder) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(picturesFolderIn(c.text, c.home), std::filesystem::path(c.expected)) << c.text << " with HOME " << c.home;
+}
+
+// The window's icon is the icon theme's icon of its size, pixel for pixel:
+// icongen draws both from the sprite sheet's craft.
+TEST(WindowIcon, IsTheIconThemesIconOfItsSize) {
+  if constexpr (std::endian::native != std::endian::little) GTEST_SKIP() << "reads the PNG as 0xAARRGGBB words";
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&png, KRAV_ICON_64), 0) << png.message;
+  png.format = PNG_FORMAT_BGRA;  // B, G, R, A bytes: one 0xAARRGGBB word each
+  ASSERT_EQ(static_cast<int>(png.width), kWindowIconSize);
+  ASSERT_EQ(static_cast<int>(png.height), kWindowIconSize);
+  std::vector<std::uint32_t> theme(static_cast<std::size_t>(kWindowIconSize) * kWindowIconSize);
+  ASSERT_NE(png_image_finish_read(&png, nullptr, theme.data(), 0, nullptr), 0) << png.message;
+  EXPECT_TRUE(std::equal(theme.begin(), theme.end(), kWindowIconPixels));
+  // The craft on a clear background: opaque pixels and clear ones.
+  const auto opaque = std::count_if(theme.begin(), theme.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
+  EXPECT_GT(opaque, 200);
+  EXPECT_GT(std::count(theme.begin(), theme.end(), 0u), 1000);
 }
 
 TEST(SdlHostNames, ScreenshotNameCarriesDateAndTime) {
