@@ -40,7 +40,7 @@ krav_build "$BUILD_DIR" "${options[@]}"
 cd "$BUILD_DIR"
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' CMakeCache.txt)"
 rm -f vortanel_*.deb vortanel-tools_*.deb vortanel-*.tar.gz
-cpack -G DEB >cpack.log || { cat cpack.log >&2; exit 1; }
+cpack -G DEB >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }
 
 # The source tarball: the checked-out commit as git holds it (what is not
 # committed is not in it), in the folder vortanel-VERSION/.
