@@ -16,6 +16,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -421,6 +422,27 @@ TEST_F(Installed, TheLaunchersAnswerTheCommandLineBeforeTheyPrepareTheFolder) {
       for ([[maybe_unused]] const auto& e : fs::directory_iterator(talk_)) ++entries;
       EXPECT_EQ(entries, 2) << "only the output files";
     }
+    // Every option of the program's usage but help and version starts it,
+    // so the launcher prepares the folder for it: a new option must be
+    // known to the launcher too, or the program would run where it was
+    // started, without its files.
+    ASSERT_EQ(command(launcher, "--help"), 0) << err();
+    int starting = 0;
+    for (const std::string& line : test::linesOf(out())) {
+      if (line.rfind("  --", 0) != 0) continue;
+      std::istringstream words(line);
+      std::string option, value;
+      words >> option >> value;
+      if (option == "--help" || option == "--version") continue;
+      const std::string args = option + (value == "N" ? " 2" : "");
+      SCOPED_TRACE(std::string(launcher) + " " + args);
+      std::error_code ignored;
+      fs::remove_all(gameFolder(), ignored);
+      EXPECT_EQ(command(launcher, args), 1) << err();
+      EXPECT_TRUE(fs::exists(gameFolder() / "KRAV.REC")) << "the folder was not prepared";
+      ++starting;
+    }
+    EXPECT_EQ(starting, 5) << out();
   }
 }
 
