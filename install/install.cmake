@@ -182,7 +182,9 @@ install(FILES ${KRAV_ICON_DIR}/vortanel.svg DESTINATION ${CMAKE_INSTALL_DATADIR}
 install(FILES ${CMAKE_BINARY_DIR}/install/man/vortanel.6.gz ${CMAKE_BINARY_DIR}/install/man/vortanel-setup.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6 COMPONENT game)
 install(FILES ${KRAV_DOCS} DESTINATION ${KRAV_DOC_DIR} COMPONENT game)
-if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/docs/guide)
+# (Looked for again at each build, so that guides added later are found.)
+file(GLOB_RECURSE KRAV_GUIDE_PICTURES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/guide/*)
+if(KRAV_GUIDE_PICTURES)
   install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/guide DESTINATION ${KRAV_DOC_DIR} COMPONENT game)
 endif()
 
