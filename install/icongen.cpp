@@ -1,8 +1,10 @@
 // icongen: the game's icon, the large craft of the sprite sheet (its first
 // look, 40 x 30 pixels at cell 32, its mask at cell 64), for the desktop's
-// icon theme: a PNG for each usual size and a scalable SVG.
+// icon theme: a PNG for each usual size and a scalable SVG; and the same
+// icon at 64 x 64 as C++ source, which the SDL host gives its window.
 //   icongen KRAV.txt OUTDIR
-// writes OUTDIR/SIZExSIZE/vortanel.png (16 to 512) and OUTDIR/vortanel.svg.
+// writes OUTDIR/SIZExSIZE/vortanel.png (16 to 512), OUTDIR/vortanel.svg and
+// OUTDIR/window_icon.cpp.
 // The craft fills 15/16 of the square's width, centred on transparency; at
 // 128 and above it is enlarged a whole number of times, so its pixels stay
 // sharp squares, and below that each icon pixel takes the average of the
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kCraftX = 0, kCraftY = 40, kMaskX = 0, kMaskY = 80, kCraftW = 40, kCraftH = 30;
 constexpr int kSizes[] = {16, 22, 24, 32, 48, 64, 128, 256, 512};
+constexpr int kWindowIconSize = 64;
 
 // The craft as the game shows it on a clear background: 0xAARRGGBB, alpha 0
 // where the mask keeps the background and the image adds nothing (the game
@@ -96,6 +99,24 @@ std::string iconSvg(const std::vector<std::uint32_t>& craft) {
   return svg + "</svg>\n";
 }
 
+// The window's icon (host/sdl/window_identity.h): the pixels of the PNG of
+// that size, 0xAARRGGBB row by row.
+std::string windowIconSource(const krav::image::RgbPicture& icon) {
+  std::string source =
+      "// Made by icongen from the sprite sheet: the window's icon, the same pixels as the icon\n"
+      "// theme's " + std::to_string(icon.width) + "x" + std::to_string(icon.height) + "/vortanel.png.\n"
+      "#include \"host/sdl/window_identity.h\"\n\nnamespace krav {\n\n"
+      "const int kWindowIconSize = " + std::to_string(icon.width) + ";\n"
+      "const std::uint32_t kWindowIconPixels[] = {\n";
+  for (std::size_t i = 0; i < icon.pixels.size(); ++i) {
+    char word[16];
+    std::snprintf(word, sizeof word, "0x%08xu,", static_cast<unsigned>(icon.pixels[i]));
+    source += (i % 8 == 0 ? "    " : " ") + std::string(word) + (i % 8 == 7 ? "\n" : "");
+  }
+  if (icon.pixels.size() % 8 != 0) source += "\n";
+  return source + "};\n\n}  // namespace krav\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +133,7 @@ int main(int argc, char** argv) {
       krav::image::writeRgbPng(dir / "vortanel.png", iconOfSize(craft, size));
     }
     std::ofstream(out / "vortanel.svg", std::ios::binary) << iconSvg(craft);
+    std::ofstream(out / "window_icon.cpp", std::ios::binary) << windowIconSource(iconOfSize(craft, kWindowIconSize));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "icongen: %s\n", e.what());
     return 1;

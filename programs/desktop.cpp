@@ -128,7 +128,8 @@ int runOnDesktop(const ProgramDescription& program, int argc, char** argv) {
     }
     std::unique_ptr<SdlHost> host;
     try {
-      host = std::make_unique<SdlHost>(std::string(program.windowTitle), line.options);
+      host = std::make_unique<SdlHost>(std::string(program.windowTitle), line.options,
+                                       std::string(program.windowClass));
     } catch (const std::exception& e) {
       reportStartFailure(name, e.what(), line.messageBox);
       return exit_code::kFailure;

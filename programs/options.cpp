@@ -114,7 +114,7 @@ std::optional<Parsed> parse(std::span<const Row> rows, const std::vector<std::st
       parsed.operands.push_back(arg);
       continue;
     }
-    if (arg == "--") {
+    if (arg == "--" && operands > 0) {  // a command without operands has no use for it
       optionsEnded = true;
       continue;
     }

@@ -102,7 +102,7 @@ inline constexpr std::size_t kAnyNumber = static_cast<std::size_t>(-1);
 
 // Reads `args` (without the command's name) by `rows`, taking at most
 // `operands` other arguments. Operands may come between options; "--" ends
-// the options. On a mistake returns nullopt and sets `error` to one line
+// the options (of a command that takes operands). On a mistake returns nullopt and sets `error` to one line
 // naming it, the argument quoted and cut short (`quoted`); the first mistake
 // counts, even before --help.
 std::optional<Parsed> parse(std::span<const Row> rows, const std::vector<std::string>& args, std::string& error,

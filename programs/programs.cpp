@@ -6,6 +6,14 @@
 #include "programs/folder_lock.h"
 #include "setup/krav_set.h"
 
+// The classes that the installed menu entries name (set by the build).
+#ifndef KRAV_GAME_WINDOW_CLASS
+#define KRAV_GAME_WINDOW_CLASS "local.vortanel.vortanel"
+#endif
+#ifndef KRAV_SETUP_WINDOW_CLASS
+#define KRAV_SETUP_WINDOW_CLASS "local.vortanel.vortanel.setup"
+#endif
+
 namespace krav {
 
 namespace {
@@ -36,6 +44,7 @@ const ProgramDescription kGameProgram{
     "KRAV",
     "vortanel",
     "VORTANEL",
+    KRAV_GAME_WINDOW_CLASS,
     "Starts VORTANEL, the lunar-landing game, in a window.",
     kGameFailureScreen,
     [](Platform& p) -> std::unique_ptr<ProgramInstance> { return std::make_unique<GameInstance>(p); },
@@ -45,6 +54,7 @@ const ProgramDescription kSetupProgram{
     "KRAV-SET",
     "vortanel-setup",
     "KRAV-SET",
+    KRAV_SETUP_WINDOW_CLASS,
     "Starts KRAV-SET, the speed calibration of VORTANEL, in a window.",
     setup::kSetupFailureScreen,
     [](Platform& p) -> std::unique_ptr<ProgramInstance> { return std::make_unique<SetupInstance>(p); },

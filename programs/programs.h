@@ -33,6 +33,7 @@ struct ProgramDescription {
   std::string_view name;         // "KRAV": the program's own name
   std::string_view command;      // "vortanel": the launcher's name, as the usage shows it
   std::string_view windowTitle;  // the window's title
+  std::string_view windowClass;  // the window's class: the StartupWMClass of its menu entry
   std::string_view summary;      // the usage's second line
   FailureScreen failureScreen;   // where its failure message goes on page 0
   std::unique_ptr<ProgramInstance> (*make)(Platform& platform);

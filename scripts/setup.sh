@@ -2,7 +2,7 @@
 # missing (Debian packages), then configures and builds into $BUILD_DIR.
 # Source it; it expects ROOT to be the repository's folder.
 
-KRAV_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev console-data dpkg-dev lintian appstream desktop-file-utils man-db"
+KRAV_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev libgtest-dev googletest libbenchmark-dev console-data dpkg-dev lintian appstream desktop-file-utils man-db xvfb x11-utils"
 
 krav_install_missing() {
   local missing=""

@@ -11,6 +11,8 @@ namespace krav {
 namespace {
 
 const KeyCode kCapitalS{"S"};
+const KeyCode kMinus{"-"};
+const KeyCode kPlus{"+"};
 
 // The ids under which a controller's buttons and stick directions are held
 // in the KeyRepeat, apart from the keyboard's: a block of 64 per controller.
@@ -32,6 +34,11 @@ const KeyCode* controllerButtonKey(int button) {
       return &keys::kSpace;
     case SDL_CONTROLLER_BUTTON_Y:
       return &kCapitalS;
+    // The calibration's - and +, on the left and the right.
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return &kMinus;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return &kPlus;
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
       return &keys::kUp;
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN:

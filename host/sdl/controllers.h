@@ -1,9 +1,10 @@
 // Game controllers through SDL's game-controller API, plugged in and out
 // while the program runs. A controller is only another way of pressing the
 // programs' keys: the d-pad and the left stick give the arrows, A and Start
-// Enter, B and Back Esc, X the space bar and Y the capital S. A held button
-// or direction repeats through the host's KeyRepeat, at the pace of a held
-// key; nothing else of a controller reaches the programs.
+// Enter, B and Back Esc, X the space bar, Y the capital S, and the left and
+// right shoulder buttons - and + (the setup program's calibration). A held
+// button or direction repeats through the host's KeyRepeat, at the pace of a
+// held key; nothing else of a controller reaches the programs.
 #pragma once
 
 #include <vector>

@@ -19,6 +19,8 @@
 
 #include "host/frame_changes.h"
 #include "host/sdl/key_mapping.h"
+#include "host/sdl/screenshot_folder.h"
+#include "host/sdl/window_identity.h"
 #include "image/image.h"
 #include "platform/failure.h"
 
@@ -43,10 +45,10 @@ std::string screenshotName(const LocalDateTime& t) {
 
 // ---- Window and renderer ----------------------------------------------------------
 
-SdlHost::SdlHost(const std::string& title, SdlHostOptions options)
+SdlHost::SdlHost(const std::string& title, SdlHostOptions options, const std::string& windowClass)
     : options_(options), repeat_(options.keyRepeat), synth_(SynthOptions{48000, options.speakerFilter, 0.25f}) {
   muted_.store(options.mute);
-  startVideo(title);
+  startVideo(title, windowClass);
   try {
     openWindow(title);
     chooseRenderer();
@@ -70,7 +72,7 @@ SdlHost::~SdlHost() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-void SdlHost::startVideo(const std::string& title) {
+void SdlHost::startVideo(const std::string& title, const std::string& windowClass) {
   SDL_SetHint(SDL_HINT_APP_NAME, title.c_str());
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "1");
   // Without a graphics device OpenGL is a software rasteriser, which costs
@@ -86,6 +88,7 @@ void SdlHost::startVideo(const std::string& title) {
   // for the display first keeps the window systems' libraries quiet.)
   const bool asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
   if (!asked && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) throw NoDisplay();
+  if (!windowClass.empty()) setWindowClass(windowClass);
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
   videoInit_ = true;
@@ -107,6 +110,7 @@ void SdlHost::openWindow(const std::string& title) {
   window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth * scale,
                              kShownHeight * scale, flags);
   if (window_ == nullptr) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  setWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kShownHeight);
   if (options_.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 }
@@ -569,10 +573,13 @@ void SdlHost::expirePendingText(HostSink& sink) {
 void SdlHost::takeScreenshot(HostSink& sink) {
   Frame frame = sink.frame();
   if (frame.pixels == nullptr && haveFrame_) frame = {lastPixels_.data(), lastBackground_};
+  // Into the desktop's pictures folder, else the current folder; the
+  // message names the whole path, so the player finds it.
+  const std::filesystem::path folder = screenshotFolder();
   const std::string base = screenshotName(localDateTime());
-  std::string name = base;
+  std::string name = (folder / base).string();
   for (int n = 2; std::filesystem::exists(name) && n < 100; ++n)  // several in one second
-    name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
+    name = (folder / (base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png")).string();
   try {
     image::writePalettePng(name, frame);
     lastScreenshot_ = name;

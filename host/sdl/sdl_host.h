@@ -44,7 +44,7 @@ class NoDisplay : public std::runtime_error {
   NoDisplay()
       : std::runtime_error(
             "no display found (neither DISPLAY nor WAYLAND_DISPLAY leads to one); without a display, run it "
-            "headless with VORTANEL_HEADLESS=1 or play it in a web browser (see the README)") {}
+            "headless with VORTANEL_HEADLESS=1 (see the manual page: man 6 vortanel)") {}
 };
 
 // The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.
@@ -54,8 +54,10 @@ class SdlHost final : public Host {
  public:
   // Throws std::runtime_error when the video system or the window cannot be
   // made. Sound problems never throw: the host then keeps the music's timing
-  // without sound.
-  SdlHost(const std::string& title, SdlHostOptions options = {});
+  // without sound. `windowClass` is the class by which the desktop ties the
+  // window to its menu entry (the entry's StartupWMClass); empty leaves SDL's
+  // own (the program's file name).
+  SdlHost(const std::string& title, SdlHostOptions options = {}, const std::string& windowClass = "");
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -81,7 +83,7 @@ class SdlHost final : public Host {
   // than the host itself in the window's own image.
   bool drawsWithRenderer() const { return !surfaceMode_; }
   void setWindowSize(int w, int h);
-  // The file name of the last screenshot taken (empty when none).
+  // The path of the last screenshot taken (empty when none).
   const std::string& lastScreenshot() const { return lastScreenshot_; }
 
   // Reads the window's pixels back (0xRRGGBB, row by row), drawing the last
@@ -101,7 +103,7 @@ class SdlHost final : public Host {
   };
 
   // The constructor's steps, in order; closeVideo undoes them.
-  void startVideo(const std::string& title);
+  void startVideo(const std::string& title, const std::string& windowClass);
   void openWindow(const std::string& title);
   void chooseRenderer();
   bool takeRenderer(std::uint32_t flags, bool software);

@@ -59,6 +59,7 @@ TEST(NoDisplay, EachProgramSaysSoInOneLineAndEnds) {
     ASSERT_EQ(lines.size(), 1u) << run.err;
     EXPECT_EQ(lines[0].rfind(c.prefix + "no display found", 0), 0u) << lines[0];
     EXPECT_NE(lines[0].find("VORTANEL_HEADLESS=1"), std::string::npos);
+    EXPECT_NE(lines[0].find("man 6 vortanel"), std::string::npos) << "the installed game's own documentation";
   }
   EXPECT_TRUE(folder.clockUntouched());
 }

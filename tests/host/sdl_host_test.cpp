@@ -5,8 +5,10 @@
 #include "host/sdl/sdl_host.h"
 
 #include "host/frame_changes.h"
+#include "host/sdl/screenshot_folder.h"
 #include "host/sdl/sharp_scaler.h"
 #include "host/sdl/view_math.h"
+#include "host/sdl/window_identity.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,9 +17,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +99,52 @@ TEST(SdlViewport, UpscaleCoversTheFinalSizeSoTheSmoothStepOnlyShrinks) {
   }
 }
 
+// The XDG_PICTURES_DIR line of user-dirs.dirs, as xdg-user-dir reads it.
+TEST(ScreenshotFolder, TheUserDirsFileNamesThePicturesFolder) {
+  const struct {
+    const char* text;
+    const char* home;
+    const char* expected;  // "" for none
+  } cases[] = {
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Pictures\"\n", "/home/ana", "/home/ana/Pictures"},
+      {"  XDG_PICTURES_DIR=\"/data/fotos\"", "/home/ana", "/data/fotos"},
+      {"XDG_PICTURES_DIR=\"$HOME/Minhas \\\"fotos\\\"\"", "/home/ana", "/home/ana/Minhas \"fotos\""},
+      {"XDG_PICTURES_DIR=\"$HOME/a\"\nXDG_PICTURES_DIR=\"$HOME/b\"", "/home/ana", "/home/ana/b"},  // the last counts
+      {"XDG_PICTURES_DIR=\"$HOME//fotos\"", "/home/ana", "/home/ana/fotos"},
+      {"# XDG_PICTURES_DIR=\"$HOME/Pictures\"", "/home/ana", ""},
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"", "/home/ana", ""},
+      {"XDG_PICTURES_DIR=\"$HOME/\"", "/home/ana", ""},  // the home folder: none
+      {"XDG_PICTURES_DIR=\"$HOME\"", "/home/ana", ""},
+      {"XDG_PICTURES_DIR=\"/home/ana\"", "/home/ana/", ""},
+      {"XDG_PICTURES_DIR=\"Pictures\"", "/home/ana", ""},  // neither "$HOME/..." nor absolute
+      {"XDG_PICTURES_DIR=$HOME/Pictures", "/home/ana", ""},  // not quoted
+      {"XDG_PICTURES_DIR=\"$HOME/Pictures", "/home/ana", ""},  // no closing quote
+      {"XDG_PICTURES_DIR=\"$HOME/Pictures\"", "", ""},          // no home to put it in
+      {"", "/home/ana", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(picturesFolderIn(c.text, c.home), std::filesystem::path(c.expected)) << c.text << " with HOME " << c.home;
+}
+
+// The window's icon is the icon theme's icon of its size, pixel for pixel:
+// icongen draws both from the sprite sheet's craft.
+TEST(WindowIcon, IsTheIconThemesIconOfItsSize) {
+  if constexpr (std::endian::native != std::endian::little) GTEST_SKIP() << "reads the PNG as 0xAARRGGBB words";
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&png, KRAV_ICON_64), 0) << png.message;
+  png.format = PNG_FORMAT_BGRA;  // B, G, R, A bytes: one 0xAARRGGBB word each
+  ASSERT_EQ(static_cast<int>(png.width), kWindowIconSize);
+  ASSERT_EQ(static_cast<int>(png.height), kWindowIconSize);
+  std::vector<std::uint32_t> theme(static_cast<std::size_t>(kWindowIconSize) * kWindowIconSize);
+  ASSERT_NE(png_image_finish_read(&png, nullptr, theme.data(), 0, nullptr), 0) << png.message;
+  EXPECT_TRUE(std::equal(theme.begin(), theme.end(), kWindowIconPixels));
+  // The craft on a clear background: opaque pixels and clear ones.
+  const auto opaque = std::count_if(theme.begin(), theme.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; });
+  EXPECT_GT(opaque, 200);
+  EXPECT_GT(std::count(theme.begin(), theme.end(), 0u), 1000);
+}
+
 TEST(SdlHostNames, ScreenshotNameCarriesDateAndTime) {
   EXPECT_EQ(screenshotName({2026, 3, 7, 9, 5, 1}), "krav-20260307-090501.png");
   EXPECT_EQ(screenshotName({1999, 12, 31, 23, 59, 59}), "krav-19991231-235959.png");
@@ -128,6 +178,10 @@ class SdlHostTest : public ::testing::Test {
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // A home and a configuration of the desktop's folders of the test's own,
+    // which names no pictures folder until a test writes one.
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     // The software renderer follows window resizes without a window system
     // (the offscreen driver's GL surface keeps its first size).
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
@@ -423,7 +477,10 @@ TEST_F(SdlHostTest, ScreenshotKeyWritesPageZeroAsAPaletteWithTheBackgroundColour
   for (SDL_Event e : {keyDown(SDLK_F12)}) SDL_PushEvent(&e);
   deliver();
   ASSERT_FALSE(host_->lastScreenshot().empty());
-  EXPECT_EQ(host_->lastScreenshot().rfind("krav-", 0), 0u) << host_->lastScreenshot();
+  // With no pictures folder named: in the current folder.
+  const std::filesystem::path shot = host_->lastScreenshot();
+  EXPECT_EQ(shot.parent_path(), dir_);
+  EXPECT_EQ(shot.filename().string().rfind("krav-", 0), 0u) << shot;
   EXPECT_TRUE(sink_.codes.empty()) << show(sink_.codes);
 
   PngPicture pic;
@@ -442,6 +499,26 @@ TEST_F(SdlHostTest, ScreenshotKeyWritesPageZeroAsAPaletteWithTheBackgroundColour
   deliver();
   EXPECT_TRUE(std::filesystem::exists(first));
   EXPECT_TRUE(std::filesystem::exists(host_->lastScreenshot()));
+}
+
+// The desktop's pictures folder takes the screenshots while it exists, and
+// the one line on standard error names the file's whole path.
+TEST_F(SdlHostTest, TheScreenshotGoesToThePicturesFolderAndTheMessageSaysWhere) {
+  const std::filesystem::path pictures = dir_ / "home/Imagens";
+  std::filesystem::create_directories(pictures);
+  std::filesystem::create_directories(dir_ / "config");
+  std::ofstream(dir_ / "config/user-dirs.dirs") << "# written by the desktop\nXDG_PICTURES_DIR=\"$HOME/Imagens\"\n";
+  for (const auto& [folder, gone] : {std::pair{pictures, false}, std::pair{dir_, true}}) {
+    if (gone) std::filesystem::remove_all(pictures);  // named, but no longer there: the current folder
+    ::testing::internal::CaptureStderr();
+    for (SDL_Event e : {keyDown(SDLK_F12)}) SDL_PushEvent(&e);
+    deliver();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    const std::filesystem::path shot = host_->lastScreenshot();
+    EXPECT_EQ(shot.parent_path(), folder);
+    EXPECT_TRUE(std::filesystem::is_regular_file(shot)) << shot;
+    EXPECT_EQ(said, "screenshot saved as " + shot.string() + "\n");
+  }
 }
 
 // Both go through the image library's one palette writer, and a PNG holds

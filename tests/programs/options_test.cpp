@@ -64,6 +64,7 @@ TEST(Options, TheFirstMistakeIsNamedInOneLine) {
       {{"--frob", "--zoom=0"}, kAnyNumber, "unknown option '--frob'"},
       {{"-x"}, kAnyNumber, "unknown option '-x'"},
       {{"a", "b"}, 1, "unexpected argument 'b'"},
+      {{"--"}, 0, "unknown option '--'"},  // no operands, so nothing for it to end
       // What the line shows cannot steer the terminal, and a runaway argument is cut.
       {{"--\x1b[2Jfrob"}, kAnyNumber, "unknown option '--\\x1B[2Jfrob'"},
       {{longArgument}, 0, "unexpected argument '" + std::string(60, 'x') + "...'"},
