@@ -1,7 +1,8 @@
 // The real host of the programs: an SDL2 window that shows page 0 with the
-// 4:3 shape of the screen it was drawn for, the keyboard with the operating
-// system's key repeat, the audio device that sounds the note queue, and the
-// window's own keys (full screen, screenshot, mute).
+// 4:3 shape of the screen it was drawn for, the keyboard (a held key repeats
+// at the PC keyboard's pace through KeyRepeat; the desktop's own repeats are
+// ignored), game controllers, the audio device that sounds the note queue,
+// and the window's own keys (full screen, screenshot, mute).
 #pragma once
 
 #include <array>
