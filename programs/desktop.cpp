@@ -126,6 +126,7 @@ int runOnDesktop(const ProgramDescription& program, int argc, char** argv) {
       reportStartFailure(name, busy, line.messageBox);
       return exit_code::kFailure;
     }
+    if (!busy.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), busy.c_str());
     std::unique_ptr<SdlHost> host;
     try {
       host = std::make_unique<SdlHost>(std::string(program.windowTitle), line.options,

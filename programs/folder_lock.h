@@ -15,11 +15,14 @@ namespace krav {
 
 class FolderLock {
  public:
-  // Takes the lock of `program` in `folder`. Returns nullopt when another
-  // process holds it; `error` then says so in one line. A folder where no lock
-  // file can be made (read-only) is not locked, and the program runs.
+  // Takes the lock of `program` in `folder`. Returns nullopt, with one line
+  // in `message` saying why, when another process holds it, when something
+  // other than a plain file is in the lock file's place, or when no lock can
+  // be had in a folder whose files could be written. In a folder that cannot
+  // be written at all (no file can be lost there) the program runs without a
+  // lock, and `message` says so; otherwise `message` is empty.
   static std::optional<FolderLock> take(const std::filesystem::path& folder, std::string_view program,
-                                        std::string& error);
+                                        std::string& message);
 
   FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
   FolderLock& operator=(FolderLock&&) = delete;

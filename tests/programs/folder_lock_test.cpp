@@ -3,10 +3,18 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 #include "tests/support/world.h"
@@ -49,6 +57,110 @@ TEST(FolderLock, OneCopyOfEachProgramPerFolder) {
     EXPECT_FALSE(FolderLock::take(w.dir, "KRAV", error).has_value()) << "and is held again";
   }
   EXPECT_TRUE(FolderLock::take(w.dir, "KRAV", error).has_value()) << "and given back";
+}
+
+// What can be in the lock file's place, and what a start there meets. The
+// takes run as an ordinary user (a child that leaves root behind, where the
+// tests run as root), so that a file the user may not write is one.
+TEST(FolderLock, HoldsOrRefusesForEveryKindOfLockEntry) {
+  namespace fs = std::filesystem;
+  World w;
+  constexpr uid_t kNobody = 65534;
+  const bool root = ::geteuid() == 0;
+  enum Outcome { Locks, NotAFile, RunsUnlocked };
+  const auto socketAt = [](const fs::path& p) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, p.c_str(), sizeof address.sun_path - 1);
+    ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    ::close(fd);
+  };
+  const struct {
+    const char* what;
+    std::function<void(const fs::path& dir, const fs::path& lock)> make;
+    Outcome outcome;
+  } cases[] = {
+      {"no lock file yet", [](const fs::path&, const fs::path&) {}, Locks},
+      {"a lock file left by an ended run", [](const fs::path&, const fs::path& l) { std::ofstream(l) << ""; }, Locks},
+      {"a read-only lock file",
+       [&](const fs::path&, const fs::path& l) {
+         std::ofstream(l) << "";
+         ::chmod(l.c_str(), 0444);
+         if (root) (void)!::chown(l.c_str(), kNobody, kNobody);
+       },
+       Locks},
+      {"another user's lock file",
+       [&](const fs::path&, const fs::path& l) {
+         std::ofstream(l) << "";
+         if (root) (void)!::chown(l.c_str(), 0, 0);
+       },
+       Locks},
+      {"a link to a file",
+       [](const fs::path& d, const fs::path& l) {
+         std::ofstream(d / "elsewhere") << "";
+         fs::create_symlink(d / "elsewhere", l);
+       },
+       NotAFile},
+      {"a dangling link", [](const fs::path& d, const fs::path& l) { fs::create_symlink(d / "nowhere", l); }, NotAFile},
+      {"a folder", [](const fs::path&, const fs::path& l) { fs::create_directory(l); }, NotAFile},
+      {"a pipe", [](const fs::path&, const fs::path& l) { ::mkfifo(l.c_str(), 0644); }, NotAFile},
+      {"a socket", [&](const fs::path&, const fs::path& l) { socketAt(l); }, NotAFile},
+      {"a folder that cannot be written", [](const fs::path& d, const fs::path&) { ::chmod(d.c_str(), 0555); },
+       RunsUnlocked},
+  };
+  std::vector<fs::path> dirs;
+  for (const auto& c : cases) {
+    const fs::path dir = w.dir / std::to_string(dirs.size());
+    fs::create_directory(dir);
+    ::chmod(dir.c_str(), 0777);
+    c.make(dir, dir / FolderLock::fileName("KRAV"));
+    dirs.push_back(dir);
+  }
+  // Each case's outcome, one line each, from a child that is no longer root.
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    if (root && ::setuid(kNobody) != 0) ::_exit(3);
+    std::string lines;
+    for (const fs::path& dir : dirs) {
+      std::string first, second;
+      auto a = FolderLock::take(dir, "KRAV", first);
+      auto b = a ? FolderLock::take(dir, "KRAV", second) : std::nullopt;
+      lines += std::string(!a ? "refused" : b ? "twice" : "locks") + "|" + first + "|" + second + "\n";
+    }
+    (void)!::write(out[1], lines.data(), lines.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<std::string> lines = test::linesOf(text);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::string lock = (dirs[i] / FolderLock::fileName("KRAV")).string();
+    switch (c.outcome) {
+      case Locks:
+        EXPECT_EQ(lines[i], "locks||another copy is already running in this game folder (" + dirs[i].string() + ")");
+        break;
+      case NotAFile:
+        EXPECT_EQ(lines[i], "refused|the lock file " + lock + " is not a plain file; remove it and start again|");
+        break;
+      case RunsUnlocked:
+        // Without a lock a second copy runs too: nothing can be written there.
+        EXPECT_EQ(lines[i].rfind("twice|no lock in " + dirs[i].string() + " (", 0), 0u) << lines[i];
+        break;
+    }
+  }
+  ::chmod(dirs.back().c_str(), 0755);
 }
 
 // A headless run takes the lock of the program it runs, as a window does:

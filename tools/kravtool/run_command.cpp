@@ -323,6 +323,7 @@ int run(const RunOptions& o) {
     std::fprintf(stderr, "kravtool run: %s\n", busy.c_str());
     return kExitFailure;
   }
+  if (!busy.empty()) std::fprintf(stderr, "kravtool run: %s\n", busy.c_str());
 
   HeadlessHost host;
   host.setNoteLog(o.notes.has_value());  // a long run keeps no log that nobody reads
