@@ -232,7 +232,7 @@ int commandGlyphs(const options::Parsed& args) {
   try {
     sheet.writePng(png);
   } catch (const image::ImageError&) {
-    std::fprintf(stderr, "cannot write %s\n", png.c_str());
+    std::fprintf(stderr, "cannot write %s\n", options::quoted(png).c_str());
     return kExitFailure;
   }
   if (fault) {

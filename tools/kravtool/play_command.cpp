@@ -163,7 +163,7 @@ int commandPlay(const options::Parsed& args) {
     const bool ok = out && writeNotes(out, notes);
     if (out && out != stdout && std::fclose(out) != 0) status = kExitFailure;
     if (!ok || status != kExitOk) {
-      std::fprintf(stderr, "cannot write %s\n", notesPath.empty() ? "the notes" : notesPath.c_str());
+      std::fprintf(stderr, "cannot write %s\n", notesPath.empty() ? "the notes" : options::quoted(notesPath).c_str());
       status = kExitFailure;
     }
   }
@@ -173,7 +173,7 @@ int commandPlay(const options::Parsed& args) {
       std::fprintf(stderr, "the tune lasts %.0f s; --wav writes an hour at most\n", wavSeconds(entries));
       status = kExitFailure;
     } else if (!writeWav(wavPath, entries)) {
-      std::fprintf(stderr, "cannot write %s\n", wavPath.c_str());
+      std::fprintf(stderr, "cannot write %s\n", options::quoted(wavPath).c_str());
       status = kExitFailure;
     }
   }

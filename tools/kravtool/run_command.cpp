@@ -310,7 +310,7 @@ int run(const RunOptions& o) {
   }
   std::error_code ec;
   if (!fs::is_directory(o.dir, ec)) {
-    std::fprintf(stderr, "kravtool run: no folder %s\n", o.dir.c_str());
+    std::fprintf(stderr, "kravtool run: no folder %s\n", options::quoted(o.dir.string()).c_str());
     return kExitUsage;
   }
 
