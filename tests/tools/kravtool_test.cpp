@@ -254,6 +254,9 @@ TEST_F(KravtoolTest, BadCommandLineExitsTwoWithUsage) {
       {"import", at("p.png").string()},
       {"read", at("p.txt").string(), "nx"},
       {"read", at("p.txt").string()},
+      {"run", "--until"},
+      {"run", "extra"},
+      {"frob"},
   };
   for (const auto& args : commands) {
     SCOPED_TRACE(args[0] + " with " + std::to_string(args.size() - 1) + " arguments");
@@ -291,6 +294,27 @@ TEST_F(KravtoolTest, PlayListsQueueEntriesAndRendersSound) {
   EXPECT_EQ(endless.status, 1);
   EXPECT_EQ(endless.err, "the tune lasts 4500 s; --wav writes an hour at most\n");
   EXPECT_FALSE(fs::exists(at("long.wav")));
+}
+
+// Every command reads its options with the one parser: a value after an
+// equals sign as after a blank; --help and --version answer with status 0.
+TEST_F(KravtoolTest, OptionsTakeTheirValueEitherWayAndHelpAnswers) {
+  for (const std::string zoom : {"--zoom=2", "--zoom 2"}) {
+    std::vector<std::string> args = {"draw", "--png=" + at("z.png").string()};
+    if (zoom.find('=') != std::string::npos) args.push_back(zoom);
+    else args.insert(args.end(), {"--zoom", "2"});
+    args.push_back("C12R20");
+    const ToolRun run = kravtool(args);
+    ASSERT_EQ(run.status, 0) << zoom << run.err;
+    EXPECT_EQ(readFile(at("z.png")).substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\x90", 8))
+        << zoom << ": 640 x 400";
+  }
+  const ToolRun help = kravtool({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: kravtool COMMAND", 0), 0u) << help.out;
+  const ToolRun version = kravtool({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "kravtool " KRAV_VERSION "\n");
 }
 
 // Key scripts are read within a bound: an endless source is refused.
