@@ -262,7 +262,9 @@ TEST_F(KravtoolTest, BadCommandLineExitsTwoWithUsage) {
     SCOPED_TRACE(args[0] + " with " + std::to_string(args.size() - 1) + " arguments");
     const ToolRun run = kravtool(args);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("usage"), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.find("usage: kravtool") != std::string::npos ||
+                run.err.find("Usage: kravtool") != std::string::npos)
+        << run.err;
   }
 }
 
