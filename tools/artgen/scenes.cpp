@@ -30,21 +30,23 @@ struct Crater {
   float cx, cy, rx, ry;
 };
 
-// How a crater changes the lightness at (x, y): its bowl is dark on the side
-// away from the sun (upper left) and bright on the far wall, its rim catches
-// the light on the upper left.
-float craterLight(const Crater& c, int x, int y, float lightness) {
-  const float u = (static_cast<float>(x) - c.cx) / c.rx, v = (static_cast<float>(y) - c.cy) / c.ry;
-  const float r2 = u * u + v * v;
-  if (r2 <= 1.0f) {
-    const float facing = clamp01((u + v) * 0.5f + 0.5f);
-    return 0.3f + 0.45f * facing * facing;
+// A crater seen from above at a slant, lit from the upper left, as a colour
+// of {8, 7, 15}: the wall nearer the light lies in shadow, the floor in half
+// light, the far wall and its rim catch the sun; just outside, the lip on
+// the light's side is lit. -1 where (x, y) is not part of the crater.
+int craterColour(const Crater& c, int x, int y) {
+  const float u = (static_cast<float>(x) + 0.5f - c.cx) / c.rx, v = (static_cast<float>(y) + 0.5f - c.cy) / c.ry;
+  const float r = std::sqrt(u * u + v * v);
+  // How far along the light's way through the crater (x, y) lies: -1 on the
+  // side of the light, 1 on the far side.
+  const float away = r > 0 ? (0.6f * u + 0.8f * v) / r : 0.0f;
+  if (r <= 1.0f) {
+    if (away < -0.15f && r > 0.25f) return 8;                 // the near wall's shadow
+    if (away > 0.35f && r > 0.55f) return r > 0.8f ? 15 : 7;  // the far wall, its rim brightest
+    return away < 0.1f ? 8 : 7;                                // the floor, half in the light
   }
-  if (r2 <= 1.7f) {
-    const float side = -(u + v) * 0.5f;
-    return lightness + (side > 0 ? 0.3f * side : 0.1f * side);
-  }
-  return lightness;
+  if (r <= 1.3f && away < -0.4f) return 7;  // the lip that faces the light
+  return -1;
 }
 
 // Craters wholly inside the ground, at least `minDepth` below its edge.
@@ -70,34 +72,47 @@ std::vector<Crater> placeCraters(Dice& dice, const Mask& ground, const std::vect
   return craters;
 }
 
-// The lunar ground seen edge-on from orbit: a bright limb, grey regolith that
-// darkens with depth, dark seas and craters foreshortened to flat ellipses.
+// The lunar ground seen edge-on from orbit: a sunlit limb where the ground
+// faces the light (upper left), grey regolith that darkens with depth, dark
+// seas and craters foreshortened to flat ellipses, mixed in clumps.
 void paintMoonGround(Easel& easel, const Mask& ground, Dice& dice, std::uint32_t seed) {
   const auto depth = depthInto(ground, 80);
-  const auto craters = placeCraters(dice, ground, depth, 2500, 5, 24, 0.34f, 2, 180);
+  const auto craters = placeCraters(dice, ground, depth, 2500, 7, 26, 0.42f, 3, 180);
+  const auto depthOr = [&](int x, int y) {
+    return ground.at(x, y) ? depthAt(depth, std::clamp(x, 0, kScreenWidth - 1), std::clamp(y, 0, kScreenHeight - 1)) : 0;
+  };
+  // Broad swells of the ground, lit from the upper left.
+  Relief swell;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (ground.at(x, y))
+        swell.set(x, y, 14.0f * fractalNoise(static_cast<float>(x), static_cast<float>(y) * 2.2f, 36, 3, seed + 3));
+  constexpr Light kHigh{-0.6f, -0.8f, 0.9f};
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
       if (!ground.at(x, y)) continue;
       const int d = depthAt(depth, x, y);
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      // Sunlit near the limb, greyer further in.
-      float l = 0.5f - 0.22f * smooth(static_cast<float>(d) / 40.0f);
-      // Terraces that follow the limb: a lit lip, then the shade under the next.
-      const float wobble = smoothNoise(fx, fy, 14, seed + 11) * 5.0f;
-      const float period = 8.0f + 4.0f * smooth(static_cast<float>(d) / 60.0f);
-      const float phase = std::fmod(static_cast<float>(d) + wobble, period);
-      if (d > 4) {
-        if (phase < 1.5f) l += 0.3f;
-        else if (phase < 3.5f) l += 0.12f;
-        else if (phase > period - 3.0f) l -= 0.25f;
-      }
+      // Sunlit near the limb, greyer further in, brighter on the swells'
+      // slopes that face the light.
+      float l = 0.5f - 0.3f * smooth(static_cast<float>(d) / 45.0f) + 0.45f * (swell.facing(x, y, kHigh) - 0.8f);
       const float sea = smoothNoise(fx, fy * 2.4f, 40, seed);
-      if (sea > 0.55f) l -= 0.8f * (sea - 0.55f);
-      l += (smoothNoise(fx, fy * 2.5f, 11, seed + 7) - 0.5f) * 0.12f;
-      for (const auto& c : craters) l = craterLight(c, x, y, l);
-      // The limb itself: a sunlit rim where the ground faces up.
-      if (d <= 2 && !ground.at(x, y - d - 1) && !ground.at(x, y - 1 - (d == 2))) l = std::max(l, d == 1 ? 1.0f : 0.86f);
-      easel.plot(x, y, dithered(l, x, y, {8, 7, 15}, 2.2f));
+      if (sea > 0.52f) l -= 1.2f * (sea - 0.52f);
+      int colour = clustered(l, x, y, {8, 7, 15}, 1.6f);
+      // The limb: lit where the ground faces the light, plain where it turns
+      // away, so that the edge is no drawn line.
+      if (d <= 2) {
+        const float nx = static_cast<float>(depthOr(x - 2, y) - depthOr(x + 2, y));
+        const float ny = static_cast<float>(depthOr(x, y - 2) - depthOr(x, y + 2));
+        const float n = std::hypot(nx, ny);
+        const float facing = n > 0 ? (-0.6f * nx - 0.8f * ny) / n : 0.0f;
+        if (facing > 0.3f) colour = d == 1 && facing > 0.6f ? 15 : 7;
+      }
+      for (const auto& c : craters) {
+        const int own = craterColour(c, x, y);
+        if (own >= 0) colour = own;
+      }
+      easel.plot(x, y, colour);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "tools/artgen/easel.h"
 
@@ -12,6 +13,19 @@ namespace krav::art {
 namespace {
 
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+// A clump that grows from the middle of the cell outwards.
+constexpr int kClump[4][4] = {{12, 5, 6, 13}, {4, 0, 1, 7}, {11, 3, 2, 8}, {15, 10, 9, 14}};
+
+int rampColour(float lightness, int threshold, std::initializer_list<int> ramp, float sharpness) {
+  const int steps = static_cast<int>(ramp.size()) - 1;
+  const float level = std::clamp(lightness, 0.0f, 1.0f) * static_cast<float>(steps);
+  int base = static_cast<int>(std::floor(level));
+  // Sharpness above 1 keeps most of each step a solid colour and dithers only
+  // where one colour turns into the next.
+  const float frac = std::clamp((level - static_cast<float>(base) - 0.5f) * sharpness + 0.5f, 0.0f, 1.0f);
+  if (base < steps && frac * 16.0f > static_cast<float>(threshold) + 0.5f) ++base;
+  return *(ramp.begin() + std::min(base, steps));
+}
 
 std::uint32_t hash(int x, int y, std::uint32_t seed) {
   std::uint32_t h = seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(x) * 0x85EBCA77u ^
@@ -165,14 +179,18 @@ bool Relief::inShadow(int x, int y, Light light, int reach) const {
 }
 
 int dithered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness) {
-  const int steps = static_cast<int>(ramp.size()) - 1;
-  const float level = std::clamp(lightness, 0.0f, 1.0f) * static_cast<float>(steps);
-  int base = static_cast<int>(std::floor(level));
-  // Sharpness above 1 keeps most of each step a solid colour and dithers only
-  // where one colour turns into the next.
-  const float frac = std::clamp((level - static_cast<float>(base) - 0.5f) * sharpness + 0.5f, 0.0f, 1.0f);
-  if (base < steps && frac * 16.0f > static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) ++base;
-  return *(ramp.begin() + std::min(base, steps));
+  return rampColour(lightness, kBayer[y & 3][x & 3], ramp, sharpness);
+}
+
+int clustered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness) {
+  // Each 4 x 4 cell turns or mirrors its clump its own way, so the clumps
+  // lie unevenly, as placed by hand, and no grid shows.
+  const std::uint32_t turn = hash(x >> 2, y >> 2, 77) & 7;
+  int i = x & 3, j = y & 3;
+  if (turn & 1) i = 3 - i;
+  if (turn & 2) j = 3 - j;
+  if (turn & 4) std::swap(i, j);
+  return rampColour(lightness, kClump[j][i], ramp, sharpness);
 }
 
 void paintStars(Easel& easel, Dice& dice, const Mask& keepOut, int margin, int x1, int y1, int x2, int y2,
