@@ -192,10 +192,11 @@ Span spanOf(const Mask& m) {
 
 // The sun of the surface scene stands low in the upper left, a little in
 // front of the crater's far wall; the cave takes its light from the pit above
-// it, a little from the left. Lit faces turn to the left, shadows fall to the
-// right.
+// it, a little from the left, and its walls from the upper left. Lit faces
+// turn to the left, shadows fall to the right.
 constexpr Light kSun{-0.8f, -0.42f, 0.5f};
 constexpr Light kPitLight{-0.35f, -1.0f, 0.55f};
+constexpr Light kCaveLight{-0.75f, -0.6f, 0.45f};
 
 // A landing site's top: its outline, what lies inside it and the pad.
 Mask siteTop(Easel& easel, const LandingSite& site) {
@@ -296,8 +297,9 @@ bool shadowOf(const Mask& solid, int x, int y, Light light, int reach) {
 
 // A mountain face seen from the front: broad buttresses and the spurs on them
 // (ridged noise), lit by the sun, with the shadows the spurs cast to their
-// right within `shadowReach` (none for a far face). `top` gives its crest row
-// in each column; `lift` and `contrast` set how far away it looks.
+// right within `shadowReach` (none for a far face), its tones mixed in clumps.
+// `top` gives its crest row in each column; `lift` and `contrast` set how far
+// away it looks.
 void paintMountainFace(Easel& easel, const std::vector<int>& top, int bottom, float relief, float scale,
                        std::uint32_t seed, std::initializer_list<int> ramp, float lift, float contrast,
                        int shadowReach) {
@@ -305,7 +307,7 @@ void paintMountainFace(Easel& easel, const std::vector<int>& top, int bottom, fl
   for (int x = 0; x < kScreenWidth; ++x)
     for (int y = top[static_cast<std::size_t>(x)]; y <= bottom; ++y) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      const float n = fractalNoise(fx, fy * 0.9f, scale, 4, seed);
+      const float n = fractalNoise(fx, fy * 0.9f, scale, 3, seed);
       const float ridged = 1.0f - std::abs(2.0f * n - 1.0f);
       const float below = fy - static_cast<float>(top[static_cast<std::size_t>(x)]);
       // Broad buttresses, spurs on them, and a face that leans back towards
@@ -321,7 +323,7 @@ void paintMountainFace(Easel& easel, const std::vector<int>& top, int bottom, fl
       const int xl = std::max(0, x - 1), xr = std::min(kScreenWidth - 1, x + 1);
       if (y == top[static_cast<std::size_t>(x)] && top[static_cast<std::size_t>(xl)] >= top[static_cast<std::size_t>(xr)])
         l = std::max(l, lift + contrast);
-      easel.plot(x, y, dithered(l, x, y, ramp, 3.0f));
+      easel.plot(x, y, clustered(l, x, y, ramp, 2.5f));
     }
 }
 
@@ -404,19 +406,21 @@ void surface(Easel& easel, const GridSet& art) {
 }
 
 // The underground landing scene: the cave below the right orbit scene's pit.
-// Its rock is a bumpy mass in layers, rounded off where it meets the cave,
-// lit from the pit above so that floors and ledges that face up are bright
-// and overhangs dark, and darker the further it lies from the light; veins of
-// crystal glint in it, and the five landing sites are ledges, slabs and a
-// pillar of rock.
+// Its rock is a mass of broad buttresses and ledges in layers, rounded off
+// where it meets the cave and lit from one side, the upper left, through the
+// pit: the faces turned to the light are bright, the ones turned away sink
+// into shade, and the rock darkens the deeper it lies; veins of crystal
+// glint in it, and the five landing sites are ledges, slabs and a pillar of
+// rock.
 void underground(Easel& easel, const GridSet& art) {
   easel.use(kUndergroundScene);
   easel.p().clearPage();
   Dice dice(6);
   const Mask rock = terrainMask(easel, kUndergroundTerrain);
   const auto depth = depthInto(rock, 60);
-  // The rock as stones, flatter and larger along the layers, each a rounded
-  // lump with a crack round it; the mass rounded off where it meets the cave.
+  // Stones, flatter and larger along the layers, each a rounded lump with a
+  // crack round it (the far wall is built of them; in the rock in front they
+  // are only its layering).
   const auto stones = [](float fx, float fy, std::uint32_t seed) {
     const float bend = std::sin(fx / 37.0f) * 5.0f + smoothNoise(fx, fy, 29, seed + 2) * 8.0f;
     const float lump = std::min(stoneHeight(fx, fy + bend, 15, 8, seed), 3.5f);
@@ -428,7 +432,8 @@ void underground(Easel& easel, const GridSet& art) {
       if (!rock.at(x, y)) continue;
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       const float d = static_cast<float>(depthAt(depth, x, y));
-      relief.set(x, y, 14.0f * (1.0f - std::exp(-d / 5.0f)) + stones(fx, fy, 61));
+      relief.set(x, y, 18.0f * (1.0f - std::exp(-d / 9.0f)) + 9.0f * fractalNoise(fx, fy * 1.3f, 60, 2, 62) +
+                           0.25f * stones(fx, fy, 61));
     }
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -436,15 +441,14 @@ void underground(Easel& easel, const GridSet& art) {
       const int d = depthAt(depth, x, y);
       // The light fades with the distance from the pit and into the rock.
       const float fromPit = static_cast<float>(y) / 200.0f;
-      float l = (0.02f + 0.72f * relief.facing(x, y, kPitLight)) * (1.0f - 0.3f * fromPit);
-      l -= 0.18f * smooth(static_cast<float>(d) / 40.0f);
+      float l = (0.04f + 0.95f * relief.facing(x, y, kCaveLight)) * (1.0f - 0.35f * fromPit);
+      l -= 0.2f * smooth(static_cast<float>(d) / 40.0f);
       const bool floorFacesUp = d <= 2 && !rock.at(x, y - d);
       if (floorFacesUp) l = std::max(l, d == 1 ? 0.95f : 0.75f);
-      else if (d == 1) l = std::max(l, 0.3f);
-      easel.plot(x, y, dithered(l, x, y, {8, 6, 7, 15}, 2.0f));
+      easel.plot(x, y, clustered(l, x, y, {8, 6, 7, 15}, 2.0f));
     }
-  // Further back, a second wall of dim stones follows the rock in front,
-  // parted from it by a band of black, never in the open air above a pad.
+  // Further back, a second, dim wall follows the rock in front, parted from
+  // it by a band of black, never in the open air above a pad.
   Mask open;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) open.set(x, y, !rock.at(x, y));
@@ -455,10 +459,14 @@ void underground(Easel& easel, const GridSet& art) {
     for (int y = site.y - 18; y <= site.y + 2; ++y)
       for (int x = site.left - 14; x <= site.right + 14; ++x) keepClear.set(x, y);
   }
+  // It leans back from the rock in front and is lit from the same side.
   Relief back;
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      back.set(x, y, stones(static_cast<float>(x), static_cast<float>(y), 66));
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      back.set(x, y, -0.5f * static_cast<float>(depthAt(away, x, y)) + 8.0f * fractalNoise(fx, fy * 1.3f, 30, 2, 68) +
+                         0.6f * stones(fx, fy, 66));
+    }
   for (int y = 0; y <= panel::kViewBottom; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
       const int a = depthAt(away, x, y);
@@ -466,8 +474,8 @@ void underground(Easel& easel, const GridSet& art) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       const float reach = 9.0f + 22.0f * fractalNoise(fx, fy, 40, 2, 67) + 10.0f * fy / 200.0f;
       if (static_cast<float>(a) > reach) continue;
-      const float l = (0.12f + 0.8f * back.facing(x, y, kPitLight)) * (1.0f - 0.4f * fy / 200.0f);
-      easel.plot(x, y, dithered(l, x, y, {0, 8}, 1.5f));
+      const float l = (0.02f + 0.9f * back.facing(x, y, kCaveLight)) * (1.0f - 0.4f * fy / 200.0f);
+      easel.plot(x, y, clustered(l, x, y, {0, 8}, 2.5f));
     }
   // Veins of crystal deep in the rock.
   for (int i = 0; i < 60; ++i) {

@@ -13,8 +13,6 @@ namespace krav::art {
 namespace {
 
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-// A clump that grows from the middle of the cell outwards.
-constexpr int kClump[4][4] = {{12, 5, 6, 13}, {4, 0, 1, 7}, {11, 3, 2, 8}, {15, 10, 9, 14}};
 
 int rampColour(float lightness, int threshold, std::initializer_list<int> ramp, float sharpness) {
   const int steps = static_cast<int>(ramp.size()) - 1;
@@ -183,14 +181,13 @@ int dithered(float lightness, int x, int y, std::initializer_list<int> ramp, flo
 }
 
 int clustered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness) {
-  // Each 4 x 4 cell turns or mirrors its clump its own way, so the clumps
-  // lie unevenly, as placed by hand, and no grid shows.
-  const std::uint32_t turn = hash(x >> 2, y >> 2, 77) & 7;
-  int i = x & 3, j = y & 3;
-  if (turn & 1) i = 3 - i;
-  if (turn & 2) j = 3 - j;
-  if (turn & 4) std::swap(i, j);
-  return rampColour(lightness, kClump[j][i], ramp, sharpness);
+  // The threshold is a fine noise, stretched a little down the page, in
+  // place of a repeating matrix: where two colours mix, the lighter one lies
+  // in irregular clumps and short strokes, as placed by hand, and no grid
+  // shows.
+  const float n = smoothNoise(static_cast<float>(x), static_cast<float>(y) * 0.7f, 1.7f, 91);
+  const float spread = std::clamp((n - 0.5f) * 2.2f + 0.5f, 0.0f, 1.0f);
+  return rampColour(lightness, static_cast<int>(spread * 15.99f), ramp, sharpness);
 }
 
 void paintStars(Easel& easel, Dice& dice, const Mask& keepOut, int margin, int x1, int y1, int x2, int y2,

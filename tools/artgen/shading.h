@@ -92,9 +92,9 @@ class Relief {
 // narrows to the borders between the colours.
 int dithered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness = 1.0f);
 
-// The same with a clustered 4 x 4 pattern, the way a hand dithers: where two
-// colours mix, the lighter one grows as small clumps on the darker one
-// instead of a fine checker.
+// The same in clumps, the way a hand dithers: where two colours mix, the
+// lighter one lies on the darker one in small irregular clumps instead of a
+// fine, even checker.
 int clustered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness = 1.0f);
 
 // Scatters stars of varied brightness over the rectangle, wherever `keepOut`

@@ -139,9 +139,18 @@ void paintMoon(Easel& easel, int cx, int cy, int radius) {
         const float across2 = du * du + dv * dv - radial * radial;
         const float d = std::sqrt(std::max(0.0f, across2 + (radial / std::max(cz, 0.2f)) * (radial / std::max(cz, 0.2f))));
         if (d > c.r * 1.35f) continue;
-        const float facing = (du * lx + dv * ly) / (c.r + 1e-3f);
-        if (d <= c.r) l = 0.5f * (0.45f - 0.55f * facing) * clamp01(sun * 2.0f + 0.2f) + 0.05f;
-        else l += 0.3f * clamp01(facing);
+        // Towards the light (1) or away from it (-1), across the crater.
+        const float facing = (du * lx + dv * ly) / (std::max(d, 1e-3f) * std::hypot(lx, ly));
+        const float lit = clamp01(sun * 2.0f + 0.2f);
+        if (d <= c.r) {
+          // The wall nearer the light lies in shadow, the floor in half light,
+          // the far wall catches the sun and its rim shines.
+          if (facing > 0.2f && d > 0.3f * c.r) l = 0.06f;
+          else if (facing < -0.35f && d > 0.55f * c.r) l = (d > 0.82f * c.r ? 1.0f : 0.7f) * lit;
+          else l = 0.5f * lit + 0.04f;
+        } else if (facing > 0.4f) {
+          l += 0.25f;  // the lip on the light's side
+        }
       }
       int colour;
       if (sun < 0.0f) {
