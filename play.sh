@@ -23,7 +23,9 @@ if [ "${1:-}" = "web" ]; then
   # A plain static server: the bundle needs no special headers.
   exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$WEB_BUILD_DIR/site"
 fi
-krav_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Only what the game needs, so the first window comes soon; ./test.sh builds
+# the rest into the same folder.
+KRAV_TARGETS="${KRAV_TARGETS:-$KRAV_GAME_TARGETS}" krav_build "$BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # The shipped data files go into the game folder; the player's records and
 # calibration are never overwritten.

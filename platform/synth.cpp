@@ -2,8 +2,9 @@
 // with polynomial band-limited steps, so high notes do not alias; entries last
 // exactly their duration in samples, with the fractions carried from one
 // entry to the next so a long tune does not drift; a 2 ms ramp at every note's
-// start and end keeps the speaker from clicking. The optional speaker filter
-// rolls off treble and bass like a small loudspeaker in its cabinet.
+// start and end keeps the speaker from clicking. The optional speaker model
+// rolls off treble and bass like a small loudspeaker in its cabinet, and lets
+// a low note buzz the way such a speaker does.
 #include "platform/synth.h"
 
 #include <algorithm>
@@ -30,6 +31,32 @@ constexpr double kKnee = 0.8;
 // Below this the filter's ringing after a note is inaudible and is cut to 0.
 constexpr double kSilenceFloor = 1e-7;
 
+// The cone's break-up. A small cone cannot swing a low note's long strokes:
+// below its resonance (~150 Hz) it is driven to the ends of its travel, and
+// there it no longer moves as one piece but breaks up into modes that ring at
+// a few kilohertz, so a low square wave comes out as a buzz of its harmonics
+// rather than as a thump. The travel is the drive through the cone's
+// resonance, followed quickly as it grows and slowly as it falls; its fourth
+// power sets how much of the note goes into the modes, so the buzz belongs to
+// the lowest two octaves and leaves the middle and high notes as they were.
+// Three modes, the middle one in opposite phase so their rings do not pile up
+// at a note's edges: each edge of the square rings them for a few ms and
+// fills the long half-periods of a low note without raising its peaks.
+constexpr double kConeHertz = 150;
+constexpr double kConeQ = 0.7071;
+constexpr double kTravelAttackSeconds = 0.001;
+constexpr double kTravelReleaseSeconds = 0.01;
+constexpr int kTravelPower = 4;
+struct BreakUpMode {
+  double hertz, sign;
+};
+constexpr BreakUpMode kBreakUpModes[3] = {{1300, 1}, {1900, -1}, {2700, 1}};
+constexpr double kBreakUpQ = 12;
+constexpr double kBreakUpGain = 9;
+// At the ends of its travel the cone gives this share of the note's swing up
+// to the modes.
+constexpr double kSwingToBreakUp = 0.8;
+
 // The correction that turns a unit step at phase 0 into a band-limited one:
 // a two-sample polynomial, one sample each side of the edge.
 double polyBlep(double t, double dt) {
@@ -51,22 +78,40 @@ double square(double phase, double dt) {
   return (phase < 0.5 ? 1.0 : -1.0) + polyBlep(phase, dt) - polyBlep(half, dt);
 }
 
+// Two-pole sections by the bilinear transform (the audio cookbook's forms).
+template <class Biquad>
+void setLowPass(Biquad& b, double hertz, double q, double rate) {
+  const double w0 = 2 * std::numbers::pi * hertz / rate;
+  const double alpha = std::sin(w0) / (2 * q);
+  const double cosW0 = std::cos(w0);
+  const double a0 = 1 + alpha;
+  b.b0 = (1 - cosW0) / 2 / a0;
+  b.b1 = (1 - cosW0) / a0;
+  b.b2 = (1 - cosW0) / 2 / a0;
+  b.a1 = -2 * cosW0 / a0;
+  b.a2 = (1 - alpha) / a0;
+}
+
+// A band-pass with a gain of 1 at its centre.
+template <class Biquad>
+void setBandPass(Biquad& b, double hertz, double q, double rate) {
+  const double w0 = 2 * std::numbers::pi * hertz / rate;
+  const double alpha = std::sin(w0) / (2 * q);
+  const double a0 = 1 + alpha;
+  b.b0 = alpha / a0;
+  b.b1 = 0;
+  b.b2 = -alpha / a0;
+  b.a1 = -2 * std::cos(w0) / a0;
+  b.a2 = (1 - alpha) / a0;
+}
+
 }  // namespace
 
 ToneSynth::ToneSynth(SynthOptions options) : options_(options) {
   rate_ = options_.sampleRate > 0 ? options_.sampleRate : 48000;
   rampStep_ = 1.0 / std::max(1.0, kRampSeconds * rate_);
 
-  const double cutoff = std::min(kLowPassHertz, 0.45 * rate_);
-  const double w0 = 2 * std::numbers::pi * cutoff / rate_;
-  const double alpha = std::sin(w0) / (2 * kLowPassQ);
-  const double cosW0 = std::cos(w0);
-  const double a0 = 1 + alpha;
-  lowPass_.b0 = (1 - cosW0) / 2 / a0;
-  lowPass_.b1 = (1 - cosW0) / a0;
-  lowPass_.b2 = (1 - cosW0) / 2 / a0;
-  lowPass_.a1 = -2 * cosW0 / a0;
-  lowPass_.a2 = (1 - alpha) / a0;
+  setLowPass(lowPass_, std::min(kLowPassHertz, 0.45 * rate_), kLowPassQ, rate_);
 
   // One pole by the bilinear transform: unity at 0 Hz, a zero at half the rate.
   const double k = std::tan(std::numbers::pi * std::min(kCabinetHertz, 0.45 * rate_) / rate_);
@@ -74,6 +119,11 @@ ToneSynth::ToneSynth(SynthOptions options) : options_(options) {
   cabinet_.b2 = 0;
   cabinet_.a1 = (k - 1) / (k + 1);
   cabinet_.a2 = 0;
+
+  setLowPass(cone_, kConeHertz, kConeQ, rate_);
+  for (int m = 0; m < 3; ++m) setBandPass(breakUp_[m], std::min(kBreakUpModes[m].hertz, 0.45 * rate_), kBreakUpQ, rate_);
+  travelAttack_ = 1 - std::exp(-1 / (kTravelAttackSeconds * rate_));
+  travelRelease_ = 1 - std::exp(-1 / (kTravelReleaseSeconds * rate_));
 
   const double rc = 1 / (2 * std::numbers::pi * kHighPassHertz);
   highPassCoefficient_ = rc / (rc + 1 / rate_);
@@ -109,13 +159,25 @@ bool ToneSynth::takeNextEntry(NoteQueue& queue) {
 }
 
 double ToneSynth::speaker(double x) {
-  const double low = cabinet_.step(lowPass_.step(x));
+  // The cone's travel, 1 where a note swings it to its ends (x is the drive,
+  // at most kFilteredDrive times the level).
+  const double swing = std::min(1.0, std::abs(cone_.step(x)) / (kFilteredDrive * options_.level));
+  travel_ += (swing - travel_) * (swing > travel_ ? travelAttack_ : travelRelease_);
+  const double share = std::pow(travel_, kTravelPower);
+  double modes = 0;
+  for (int m = 0; m < 3; ++m) modes += kBreakUpModes[m].sign * breakUp_[m].step(x);
+  const double cone = x * (1 - kSwingToBreakUp * share) + modes * kBreakUpGain * share;
+
+  const double low = cabinet_.step(lowPass_.step(cone));
   const double high = highPassCoefficient_ * (highPassOut_ + low - highPassIn_);
   highPassIn_ = low;
   highPassOut_ = high;
   if (!tone_ && envelope_ == 0 && std::abs(high) < kSilenceFloor && std::abs(low) < kSilenceFloor) {
     lowPass_.z1 = lowPass_.z2 = 0;
     cabinet_.z1 = cabinet_.z2 = 0;
+    cone_.z1 = cone_.z2 = 0;
+    for (auto& mode : breakUp_) mode.z1 = mode.z2 = 0;
+    travel_ = 0;
     highPassIn_ = highPassOut_ = 0;
     return 0;
   }

@@ -1,7 +1,9 @@
 // The one-voice tone generator: turns note-queue entries into samples, a
 // band-limited square wave at a moderate level, silent between notes, with an
-// optional gentle low-pass that sounds like a small speaker. Used by the SDL
-// host's audio callback and by kravtool's WAV export; knows nothing of SDL.
+// optional model of a small speaker (its treble and bass roll-off, and the
+// buzz of its cone when a low note drives it to the ends of its travel). Used
+// by the SDL host's audio callback and by kravtool's WAV export; knows
+// nothing of SDL.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +14,7 @@ namespace krav {
 
 struct SynthOptions {
   int sampleRate = 48000;
-  bool speakerFilter = true;  // the gentle small-speaker filter
+  bool speakerFilter = true;  // the small-speaker model
   float level = 0.25f;        // peak amplitude, 0..1
 };
 
@@ -55,6 +57,10 @@ class ToneSynth {
   double envelope_ = 0;    // de-click ramp 0..1
   Biquad lowPass_;         // small-speaker treble roll-off
   Biquad cabinet_;         // the cabinet's gentle one-pole treble roll-off
+  Biquad cone_;            // the cone's travel: the drive through its resonance
+  Biquad breakUp_[3];      // the cone's break-up modes
+  double travel_ = 0;      // how far the cone swings, 0 (still) to 1 (to its ends), smoothed
+  double travelAttack_ = 0, travelRelease_ = 0;
   double highPassCoefficient_ = 0;
   double highPassIn_ = 0, highPassOut_ = 0;  // small-speaker bass roll-off
 };

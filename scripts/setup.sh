@@ -27,6 +27,12 @@ krav_install_missing() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null || return 1
 }
 
+# What ./play.sh builds: the two programs, kravtool and the generators of the
+# data files they read. The tests and the benchmarks are ./test.sh's.
+KRAV_GAME_TARGETS="KRAV KRAV-SET kravtool artgen glyphgen"
+
+# krav_build DIR CMAKE_ARGS...: configures DIR and builds the targets named in
+# KRAV_TARGETS, or everything.
 krav_build() {
   local dir="$1"; shift
   cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return 1

@@ -68,6 +68,8 @@ inline constexpr int kSiteGaugeLeft = 66, kSiteGaugeTop = 170, kSiteGaugeRight =
 inline constexpr int kSiteGaugeBars = 5;
 constexpr int siteGaugeBarTop(int bar) { return 195 - 5 * bar; }
 constexpr int siteGaugeBarBottom(int bar) { return 198 - 5 * bar; }
+// The bars' colours: the chosen site's, the bars above it and below it.
+inline constexpr int kSiteGaugeChosen = 12, kSiteGaugeAbove = 9, kSiteGaugeBelow = 2;
 
 // The fuel gauge: its bar ends at x = fuel, from kFullTank (a full tank) down
 // to kEmptyTank, on rows kFuelGaugeTop to kFuelGaugeBottom. Below kLowFuel the

@@ -19,7 +19,6 @@ constexpr std::string_view kTargetPrefix = "C14";
 constexpr float kPlaceX = 108, kDifficultyX = 180, kTargetY = 108;
 
 // The gauge's bars above, at and below the chosen site.
-constexpr int kAboveColour = 9, kChosenColour = 12, kBelowColour = 2;
 
 constexpr std::string_view kNextSiteTune = "mbt155l54o3e";
 
@@ -43,7 +42,7 @@ void drawSiteGauge(Krav& k) {
   p.selectPages(0, 0);
   const int chosen = roundHalfEven(k.flight.chosenSite);
   for (int i = kSiteGaugeBars; i >= 1; --i) {
-    const int colour = i > chosen ? kAboveColour : i == chosen ? kChosenColour : kBelowColour;
+    const int colour = i > chosen ? kSiteGaugeAbove : i == chosen ? kSiteGaugeChosen : kSiteGaugeBelow;
     p.drawLine(kSiteGaugeLeft, siteGaugeBarTop(i), kSiteGaugeRight, siteGaugeBarBottom(i), colour, LineShape::FilledBox);
   }
 }

@@ -223,16 +223,26 @@ TEST_F(ScenePictures, CountersAndTitlesHaveTheirFields) {
       }
 }
 
-TEST_F(ScenePictures, LandingIndicatorAndSiteGaugeAreEmptyAndTheFuelGaugeFull) {
+TEST_F(ScenePictures, LandingIndicatorEmptySiteGaugeLitForTheTutorialAndFuelGaugeFull) {
   // Row 176 of the indicator, where the game draws the pad in colour 12, is dark.
   for (int x = 16; x <= 47; ++x) EXPECT_EQ(w.pixel(3, x, 176), 0) << "indicator row at " << x;
   for (int y = 167; y <= 185; ++y)
     for (int x = 15; x <= 48; ++x) EXPECT_NE(w.pixel(3, x, y), 12) << "indicator at " << x << "," << y;
   for (const int page : {3, 4, 5, 6}) {
-    for (int y = 170; y <= 198; ++y)
-      for (int x = 66; x <= 73; ++x) {
+    // The site gauge lit as the game lights it for site 2 (the tutorial's
+    // picture of it shows the red mark and a green bar below), dark between
+    // the bars.
+    for (int y = kSiteGaugeTop; y <= kSiteGaugeBottom; ++y)
+      for (int x = kSiteGaugeLeft; x <= kSiteGaugeRight; ++x) {
+        int bar = 0;
+        for (int i = 1; i <= kSiteGaugeBars; ++i)
+          if (y >= siteGaugeBarTop(i) && y <= siteGaugeBarBottom(i)) bar = i;
         const int v = w.pixel(page, x, y);
-        EXPECT_TRUE(v == 0 || v == 8) << "page " << page << ": site gauge slot at " << x << "," << y << " is " << v;
+        if (bar == 0)
+          EXPECT_TRUE(v == 0 || v == 8) << "page " << page << ": site gauge slot at " << x << "," << y << " is " << v;
+        else
+          EXPECT_EQ(v, bar > 2 ? kSiteGaugeAbove : bar == 2 ? kSiteGaugeChosen : kSiteGaugeBelow)
+              << "page " << page << ": site gauge bar " << bar << " at " << x << "," << y;
       }
     // Full, in its zones: red up to the low-fuel mark, green, blue above 240;
     // and nothing in it black, which is what the game paints the spent part.

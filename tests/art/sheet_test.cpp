@@ -158,6 +158,33 @@ TEST_F(SpriteSheet, ExplosionFramesAndWreckAreClearlyDifferentLooks) {
   }
 }
 
+// The asteroids are grey-brown rock lit from the upper left: greys and brown
+// only, the shade in dark grey, the lower right darker than the upper left.
+TEST_F(SpriteSheet, AsteroidsAreGreyBrownRockShadedInDarkGrey) {
+  static constexpr int kLuma[16] = {0, 20, 100, 120, 51, 71, 101, 170, 85, 105, 185, 205, 136, 156, 226, 255};
+  for (const auto& p : pairs()) {
+    if (p.name.find("asteroid") == std::string::npos) continue;
+    int shade = 0, brown = 0, all = 0;
+    long upperLeft = 0, lowerRight = 0;
+    int nUpperLeft = 0, nLowerRight = 0;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x) {
+        if (!shape(p, x, y)) continue;
+        const int v = image(p, x, y);
+        EXPECT_TRUE(v == 0 || v == 6 || v == 7 || v == 8 || v == 15) << p.name << " has colour " << v << " at " << x << "," << y;
+        ++all;
+        shade += v == 8;
+        brown += v == 6;
+        if (v == 0) continue;  // the outline and the craters' depths
+        if (x + y < p.w - 2) upperLeft += kLuma[v], ++nUpperLeft;
+        if (x + y > p.w) lowerRight += kLuma[v], ++nLowerRight;
+      }
+    EXPECT_GE(shade * 5, all) << p.name << ": a fifth of it in dark grey";
+    EXPECT_GE(brown * 6, all) << p.name << ": brown in the stone";
+    EXPECT_GT(upperLeft / nUpperLeft, lowerRight / nLowerRight + 30) << p.name << " is lit from the upper left";
+  }
+}
+
 TEST_F(SpriteSheet, PanelTileIsAWholePatternedPicture) {
   std::vector<int> counts(16, 0);
   for (int y = 80; y < 120; ++y)

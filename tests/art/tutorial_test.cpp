@@ -109,7 +109,7 @@ TEST(ShippedTutorial, ScriptReadsThroughToItsEndMarkWithEveryCaptionInsideThePan
   w.p.closeFile();
 
   EXPECT_GE(pages.size(), 9u);
-  EXPECT_LE(pages.size(), 14u);
+  EXPECT_LE(pages.size(), 16u);
   std::set<std::string> used;
   for (const auto& p : pages) used.insert(p.keyword);
   for (const auto& [keyword, boxes] : pictures()) EXPECT_TRUE(used.count(keyword)) << keyword << " is never shown";
@@ -121,8 +121,13 @@ TEST(ShippedTutorial, ScriptReadsThroughToItsEndMarkWithEveryCaptionInsideThePan
   for (const char* topic : {"MISSÃO", "SUPERFÍCIE", "SUBSOLO", "DIF", "CIMA", "BAIXO", "ESQUERDA", "DIREITA", "ENTER",
                             "ESPAÇO", "CRATERA", "POÇO", "TURBINAS", "ALARME", "APAGADA", "COMBUSTÍVEL", "ASTEROIDES",
                             "X 10", "X 5", "TRÊS", "GRAVIDADE", "ESC", "TOQUE", "SEGURAR", "PLATAFORMA", "PERGUNTA",
-                            "SÓ O LOCAL DA MISSÃO", "ESCOLHIDO"})
+                            "SÓ O POUSO NO LOCAL DA MISSÃO", "ESCOLHIDO", "DESTRÓI", "(DIF DE 1 A 5)",
+                            "A MARCA VERMELHA", "TRAÇO VERMELHO", "ANTES DE DESCER", "RECOMEÇA NO 1",
+                            "BORDA DIREITA", "AS DOS LADOS", "MENOR A PLATAFORMA", "ACELERAÇÃO (A)",
+                            "VELOCIDADE (V)", "ESPAÇO FECHA", "MAIÚSCULAS"})
     EXPECT_NE(all.find(topic), std::string::npos) << "the tutorial never mentions " << topic;
+  // One way of saying "in flight" throughout.
+  EXPECT_TRUE(all.find("NO VOO") == std::string::npos || all.find("EM VOO") == std::string::npos);
   // The current orthography: no accent on the open diphthongs of paroxytones
   // (asteroide, ideia), no circumflex on a doubled vowel (voo, leem), no
   // diaeresis.

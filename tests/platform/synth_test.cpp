@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
+
+#include "host/headless/headless_host.h"
+#include "platform/platform.h"
 
 namespace krav {
 namespace {
@@ -46,6 +51,21 @@ double measuredHertz(const std::vector<float>& s, std::size_t from, std::size_t 
   return (crossings - 1) * kRate / (last - first);
 }
 
+// The note's fundamental alone: four one-pole low-passes a little above it
+// take off the harmonics and the speaker's buzz (its break-up rings between
+// the edges of a low note and crosses zero many times a period), so the
+// rising zero crossings left are the note's own. A steady filter keeps the
+// period exact.
+std::vector<float> fundamentalOf(const std::vector<float>& s, double hertz) {
+  const double a = 1 - std::exp(-2 * std::numbers::pi * 1.25 * hertz / kRate);
+  std::vector<float> out(s);
+  for (int pass = 0; pass < 4; ++pass) {
+    double y = 0;
+    for (float& v : out) v = static_cast<float>(y += a * (v - y));
+  }
+  return out;
+}
+
 float peak(const std::vector<float>& s, std::size_t from, std::size_t to) {
   float m = 0;
   for (std::size_t i = from; i < to && i < s.size(); ++i) m = std::max(m, std::abs(s[i]));
@@ -68,7 +88,7 @@ const float kNoteHertz[] = {65, 69, 92, 123, 262, 440, 523, 880, 1047, 1397, 221
 TEST(ToneSynth, SoundsAtTheExactFrequency) {
   for (const bool filtered : {false, true}) {
     for (const float hertz : kNoteHertz) {
-      const auto s = render({{hertz, 1.0}}, kRate, filtered ? speaker() : plain());
+      const auto s = fundamentalOf(render({{hertz, 1.0}}, kRate, filtered ? speaker() : plain()), hertz);
       EXPECT_NEAR(measuredHertz(s, kRate / 10, kRate), hertz, hertz * 1e-4)
           << hertz << " Hz, filter " << filtered;
     }
@@ -218,6 +238,70 @@ TEST(ToneSynth, TheCabinetSoftensOctaveSixAndKeepsOctaveFour) {
   // The top octave's harmonics (the third of 4186 Hz at 12.6 kHz) are gone.
   const auto high = render({{4186, 1.0}}, kRate, speaker());
   EXPECT_LT(amplitudeAt(high, kRate / 10, kRate, 3 * 4186), 0.01 * amplitudeAt(high, kRate / 10, kRate, 4186));
+}
+
+// The note-queue entries that a music string gives, as the player takes them.
+std::vector<NoteEntry> entriesOf(std::string_view music) {
+  struct Quiet final : HostSink {
+    void keyPressed(const KeyCode&) override {}
+    Frame frame() const override { return {}; }
+  } sink;
+  HeadlessHost host;
+  Platform p{host};
+  p.playMusic(music);
+  while (!p.noteQueue().empty()) host.waitUntil(host.now() + 10 * kMillisecond, sink);
+  std::vector<NoteEntry> out;
+  for (const LoggedNote& n : host.notes()) out.push_back(n.entry);
+  return out;
+}
+
+// The A-weighted RMS in dB of a music string through the small speaker, over
+// its notes and the 50 ms after them: the weighting as its poles give it
+// (two at 20.6 Hz, one at 107.7 Hz, one at 737.9 Hz, two at 12194 Hz), each a
+// one-pole section.
+double aWeightedDb(std::string_view music) {
+  const auto entries = entriesOf(music);
+  double seconds = 0.05;
+  for (const NoteEntry& e : entries) seconds += e.seconds;
+  auto s = render(entries, static_cast<std::size_t>(seconds * kRate), speaker());
+  const auto highPass = [&](double hertz) {
+    const double rc = 1 / (2 * std::numbers::pi * hertz), a = rc / (rc + 1.0 / kRate);
+    double in = 0, out = 0;
+    for (float& v : s) {
+      out = a * (out + v - in);
+      in = v;
+      v = static_cast<float>(out);
+    }
+  };
+  const auto lowPass = [&](double hertz) {
+    const double a = 1 - std::exp(-2 * std::numbers::pi * hertz / kRate);
+    double y = 0;
+    for (float& v : s) v = static_cast<float>(y += a * (v - y));
+  };
+  highPass(20.6), highPass(20.6), highPass(107.7), highPass(737.9), lowPass(12194), lowPass(12194);
+  double sum = 0;
+  for (const float v : s) sum += static_cast<double>(v) * v;
+  return 10 * std::log10(sum / static_cast<double>(s.size()));
+}
+
+// A small speaker plays a low square wave's harmonics as a buzz: the thrusts
+// and the crash's falling run (octave 0) sound within 6 dB, A-weighted, of the
+// next-site beep that shares the alarm's loudness (octave 3), where a plain
+// bass roll-off left them 10 dB and more below it.
+TEST(ToneSynth, LowNotesBuzzAsLoudAsTheBeepsOfTheFlight) {
+  const double beep = aWeightedDb("mbt155l54o3e");
+  for (const char* low : {"mbt255l64o0cd", "mbt255l64o0de", "mbt255l64o0ef", "mbt155l64o0bagfedc"}) {
+    const double level = aWeightedDb(low);
+    EXPECT_GE(level, beep - 6) << low;
+    EXPECT_LE(level, beep + 3) << low << " drowns the beeps";
+  }
+  // Through the buzz the low notes stay clean: their peaks keep below the
+  // level and they spend little time pressed against it.
+  const auto s = render({{65.41f, 0.5}, {0, 0.05}, {130.8f, 0.5}}, kRate * 21 / 20, speaker());
+  std::size_t pressed = 0;
+  for (const float v : s) pressed += std::abs(v) > 0.98f * 0.25f;
+  EXPECT_LE(peak(s, 0, s.size()), 0.25f);
+  EXPECT_LT(pressed, s.size() / 25) << "more than 4 % of the time at the level";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The instrument panel. The game draws its own marks over this art: the four
 // counters in colour 12 (orbit scenes), the landing indicator's line on row
 // 176 in colour 12, the title in colour 0 on the light strip, the five bars
-// of the site gauge, and the black that eats the fuel gauge from the right.
+// of the site gauge (painted here as the game lights them for site 2), and the black that eats the fuel gauge from the right.
 #include "tools/artgen/panel.h"
 
 #include <algorithm>
@@ -16,6 +16,7 @@ namespace {
 using namespace panel;
 
 constexpr int kPlate = 8, kPlateLight = 7, kShine = 15, kShadow = 0;
+constexpr int kPictureSite = 2;
 constexpr int kPatchGlass = 1, kPatchRim = 9, kLabel = 11, kStrip = 7;
 
 // Draws a grid's ink in one colour.
@@ -114,9 +115,12 @@ void siteGauge(Easel& easel, const GridSet& art) {
   easel.bevel(kSiteGaugeLeft - 1, kSiteGaugeTop - 1, kSiteGaugeRight + 1, kSiteGaugeBottom + 1, kPlateLight,
               kShadow, true);
   easel.box(kSiteGaugeLeft, kSiteGaugeTop, kSiteGaugeRight, kSiteGaugeBottom, kShadow);
-  // The five bars unlit; the game lights them in blue, red and green.
+  // The five bars lit as the game lights them with site 2 chosen, so that the
+  // tutorial's copy of this corner shows the red mark with a green bar below
+  // it. In flight the game draws its own bars over these at once.
   for (int i = 1; i <= kSiteGaugeBars; ++i)
-    easel.box(kSiteGaugeLeft, siteGaugeBarTop(i), kSiteGaugeRight, siteGaugeBarBottom(i), kPlate);
+    easel.box(kSiteGaugeLeft, siteGaugeBarTop(i), kSiteGaugeRight, siteGaugeBarBottom(i),
+              i > kPictureSite ? kSiteGaugeAbove : i == kPictureSite ? kSiteGaugeChosen : kSiteGaugeBelow);
 }
 
 void fuelGauge(Easel& easel, const GridSet& art) {

@@ -30,21 +30,23 @@ struct Crater {
   float cx, cy, rx, ry;
 };
 
-// How a crater changes the lightness at (x, y): its bowl is dark on the side
-// away from the sun (upper left) and bright on the far wall, its rim catches
-// the light on the upper left.
-float craterLight(const Crater& c, int x, int y, float lightness) {
-  const float u = (static_cast<float>(x) - c.cx) / c.rx, v = (static_cast<float>(y) - c.cy) / c.ry;
-  const float r2 = u * u + v * v;
-  if (r2 <= 1.0f) {
-    const float facing = clamp01((u + v) * 0.5f + 0.5f);
-    return 0.3f + 0.45f * facing * facing;
+// A crater seen from above at a slant, lit from the upper left, as a colour
+// of {8, 7, 15}: the wall nearer the light lies in shadow, the floor in half
+// light, the far wall and its rim catch the sun; just outside, the lip on
+// the light's side is lit. -1 where (x, y) is not part of the crater.
+int craterColour(const Crater& c, int x, int y) {
+  const float u = (static_cast<float>(x) + 0.5f - c.cx) / c.rx, v = (static_cast<float>(y) + 0.5f - c.cy) / c.ry;
+  const float r = std::sqrt(u * u + v * v);
+  // How far along the light's way through the crater (x, y) lies: -1 on the
+  // side of the light, 1 on the far side.
+  const float away = r > 0 ? (0.6f * u + 0.8f * v) / r : 0.0f;
+  if (r <= 1.0f) {
+    if (away < -0.15f && r > 0.25f) return 8;                 // the near wall's shadow
+    if (away > 0.35f && r > 0.55f) return r > 0.8f ? 15 : 7;  // the far wall, its rim brightest
+    return away < 0.1f ? 8 : 7;                                // the floor, half in the light
   }
-  if (r2 <= 1.7f) {
-    const float side = -(u + v) * 0.5f;
-    return lightness + (side > 0 ? 0.3f * side : 0.1f * side);
-  }
-  return lightness;
+  if (r <= 1.3f && away < -0.4f) return 7;  // the lip that faces the light
+  return -1;
 }
 
 // Craters wholly inside the ground, at least `minDepth` below its edge.
@@ -70,34 +72,47 @@ std::vector<Crater> placeCraters(Dice& dice, const Mask& ground, const std::vect
   return craters;
 }
 
-// The lunar ground seen edge-on from orbit: a bright limb, grey regolith that
-// darkens with depth, dark seas and craters foreshortened to flat ellipses.
+// The lunar ground seen edge-on from orbit: a sunlit limb where the ground
+// faces the light (upper left), grey regolith that darkens with depth, dark
+// seas and craters foreshortened to flat ellipses, mixed in clumps.
 void paintMoonGround(Easel& easel, const Mask& ground, Dice& dice, std::uint32_t seed) {
   const auto depth = depthInto(ground, 80);
-  const auto craters = placeCraters(dice, ground, depth, 2500, 5, 24, 0.34f, 2, 180);
+  const auto craters = placeCraters(dice, ground, depth, 2500, 7, 26, 0.42f, 3, 180);
+  const auto depthOr = [&](int x, int y) {
+    return ground.at(x, y) ? depthAt(depth, std::clamp(x, 0, kScreenWidth - 1), std::clamp(y, 0, kScreenHeight - 1)) : 0;
+  };
+  // Broad swells of the ground, lit from the upper left.
+  Relief swell;
+  for (int y = 0; y < kScreenHeight; ++y)
+    for (int x = 0; x < kScreenWidth; ++x)
+      if (ground.at(x, y))
+        swell.set(x, y, 14.0f * fractalNoise(static_cast<float>(x), static_cast<float>(y) * 2.2f, 36, 3, seed + 3));
+  constexpr Light kHigh{-0.6f, -0.8f, 0.9f};
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
       if (!ground.at(x, y)) continue;
       const int d = depthAt(depth, x, y);
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      // Sunlit near the limb, greyer further in.
-      float l = 0.5f - 0.22f * smooth(static_cast<float>(d) / 40.0f);
-      // Terraces that follow the limb: a lit lip, then the shade under the next.
-      const float wobble = smoothNoise(fx, fy, 14, seed + 11) * 5.0f;
-      const float period = 8.0f + 4.0f * smooth(static_cast<float>(d) / 60.0f);
-      const float phase = std::fmod(static_cast<float>(d) + wobble, period);
-      if (d > 4) {
-        if (phase < 1.5f) l += 0.3f;
-        else if (phase < 3.5f) l += 0.12f;
-        else if (phase > period - 3.0f) l -= 0.25f;
-      }
+      // Sunlit near the limb, greyer further in, brighter on the swells'
+      // slopes that face the light.
+      float l = 0.5f - 0.3f * smooth(static_cast<float>(d) / 45.0f) + 0.45f * (swell.facing(x, y, kHigh) - 0.8f);
       const float sea = smoothNoise(fx, fy * 2.4f, 40, seed);
-      if (sea > 0.55f) l -= 0.8f * (sea - 0.55f);
-      l += (smoothNoise(fx, fy * 2.5f, 11, seed + 7) - 0.5f) * 0.12f;
-      for (const auto& c : craters) l = craterLight(c, x, y, l);
-      // The limb itself: a sunlit rim where the ground faces up.
-      if (d <= 2 && !ground.at(x, y - d - 1) && !ground.at(x, y - 1 - (d == 2))) l = std::max(l, d == 1 ? 1.0f : 0.86f);
-      easel.plot(x, y, dithered(l, x, y, {8, 7, 15}, 2.2f));
+      if (sea > 0.52f) l -= 1.2f * (sea - 0.52f);
+      int colour = clustered(l, x, y, {8, 7, 15}, 1.6f);
+      // The limb: lit where the ground faces the light, plain where it turns
+      // away, so that the edge is no drawn line.
+      if (d <= 2) {
+        const float nx = static_cast<float>(depthOr(x - 2, y) - depthOr(x + 2, y));
+        const float ny = static_cast<float>(depthOr(x, y - 2) - depthOr(x, y + 2));
+        const float n = std::hypot(nx, ny);
+        const float facing = n > 0 ? (-0.6f * nx - 0.8f * ny) / n : 0.0f;
+        if (facing > 0.3f) colour = d == 1 && facing > 0.6f ? 15 : 7;
+      }
+      for (const auto& c : craters) {
+        const int own = craterColour(c, x, y);
+        if (own >= 0) colour = own;
+      }
+      easel.plot(x, y, colour);
     }
 }
 
@@ -177,10 +192,11 @@ Span spanOf(const Mask& m) {
 
 // The sun of the surface scene stands low in the upper left, a little in
 // front of the crater's far wall; the cave takes its light from the pit above
-// it, a little from the left. Lit faces turn to the left, shadows fall to the
-// right.
+// it, a little from the left, and its walls from the upper left. Lit faces
+// turn to the left, shadows fall to the right.
 constexpr Light kSun{-0.8f, -0.42f, 0.5f};
 constexpr Light kPitLight{-0.35f, -1.0f, 0.55f};
+constexpr Light kCaveLight{-0.75f, -0.6f, 0.45f};
 
 // A landing site's top: its outline, what lies inside it and the pad.
 Mask siteTop(Easel& easel, const LandingSite& site) {
@@ -281,8 +297,9 @@ bool shadowOf(const Mask& solid, int x, int y, Light light, int reach) {
 
 // A mountain face seen from the front: broad buttresses and the spurs on them
 // (ridged noise), lit by the sun, with the shadows the spurs cast to their
-// right within `shadowReach` (none for a far face). `top` gives its crest row
-// in each column; `lift` and `contrast` set how far away it looks.
+// right within `shadowReach` (none for a far face), its tones mixed in clumps.
+// `top` gives its crest row in each column; `lift` and `contrast` set how far
+// away it looks.
 void paintMountainFace(Easel& easel, const std::vector<int>& top, int bottom, float relief, float scale,
                        std::uint32_t seed, std::initializer_list<int> ramp, float lift, float contrast,
                        int shadowReach) {
@@ -290,7 +307,7 @@ void paintMountainFace(Easel& easel, const std::vector<int>& top, int bottom, fl
   for (int x = 0; x < kScreenWidth; ++x)
     for (int y = top[static_cast<std::size_t>(x)]; y <= bottom; ++y) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-      const float n = fractalNoise(fx, fy * 0.9f, scale, 4, seed);
+      const float n = fractalNoise(fx, fy * 0.9f, scale, 3, seed);
       const float ridged = 1.0f - std::abs(2.0f * n - 1.0f);
       const float below = fy - static_cast<float>(top[static_cast<std::size_t>(x)]);
       // Broad buttresses, spurs on them, and a face that leans back towards
@@ -306,7 +323,7 @@ void paintMountainFace(Easel& easel, const std::vector<int>& top, int bottom, fl
       const int xl = std::max(0, x - 1), xr = std::min(kScreenWidth - 1, x + 1);
       if (y == top[static_cast<std::size_t>(x)] && top[static_cast<std::size_t>(xl)] >= top[static_cast<std::size_t>(xr)])
         l = std::max(l, lift + contrast);
-      easel.plot(x, y, dithered(l, x, y, ramp, 3.0f));
+      easel.plot(x, y, clustered(l, x, y, ramp, 2.5f));
     }
 }
 
@@ -389,19 +406,21 @@ void surface(Easel& easel, const GridSet& art) {
 }
 
 // The underground landing scene: the cave below the right orbit scene's pit.
-// Its rock is a bumpy mass in layers, rounded off where it meets the cave,
-// lit from the pit above so that floors and ledges that face up are bright
-// and overhangs dark, and darker the further it lies from the light; veins of
-// crystal glint in it, and the five landing sites are ledges, slabs and a
-// pillar of rock.
+// Its rock is a mass of broad buttresses and ledges in layers, rounded off
+// where it meets the cave and lit from one side, the upper left, through the
+// pit: the faces turned to the light are bright, the ones turned away sink
+// into shade, and the rock darkens the deeper it lies; veins of crystal
+// glint in it, and the five landing sites are ledges, slabs and a pillar of
+// rock.
 void underground(Easel& easel, const GridSet& art) {
   easel.use(kUndergroundScene);
   easel.p().clearPage();
   Dice dice(6);
   const Mask rock = terrainMask(easel, kUndergroundTerrain);
   const auto depth = depthInto(rock, 60);
-  // The rock as stones, flatter and larger along the layers, each a rounded
-  // lump with a crack round it; the mass rounded off where it meets the cave.
+  // Stones, flatter and larger along the layers, each a rounded lump with a
+  // crack round it (the far wall is built of them; in the rock in front they
+  // are only its layering).
   const auto stones = [](float fx, float fy, std::uint32_t seed) {
     const float bend = std::sin(fx / 37.0f) * 5.0f + smoothNoise(fx, fy, 29, seed + 2) * 8.0f;
     const float lump = std::min(stoneHeight(fx, fy + bend, 15, 8, seed), 3.5f);
@@ -413,7 +432,8 @@ void underground(Easel& easel, const GridSet& art) {
       if (!rock.at(x, y)) continue;
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       const float d = static_cast<float>(depthAt(depth, x, y));
-      relief.set(x, y, 14.0f * (1.0f - std::exp(-d / 5.0f)) + stones(fx, fy, 61));
+      relief.set(x, y, 18.0f * (1.0f - std::exp(-d / 9.0f)) + 9.0f * fractalNoise(fx, fy * 1.3f, 60, 2, 62) +
+                           0.25f * stones(fx, fy, 61));
     }
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
@@ -421,15 +441,14 @@ void underground(Easel& easel, const GridSet& art) {
       const int d = depthAt(depth, x, y);
       // The light fades with the distance from the pit and into the rock.
       const float fromPit = static_cast<float>(y) / 200.0f;
-      float l = (0.02f + 0.72f * relief.facing(x, y, kPitLight)) * (1.0f - 0.3f * fromPit);
-      l -= 0.18f * smooth(static_cast<float>(d) / 40.0f);
+      float l = (0.04f + 0.95f * relief.facing(x, y, kCaveLight)) * (1.0f - 0.35f * fromPit);
+      l -= 0.2f * smooth(static_cast<float>(d) / 40.0f);
       const bool floorFacesUp = d <= 2 && !rock.at(x, y - d);
       if (floorFacesUp) l = std::max(l, d == 1 ? 0.95f : 0.75f);
-      else if (d == 1) l = std::max(l, 0.3f);
-      easel.plot(x, y, dithered(l, x, y, {8, 6, 7, 15}, 2.0f));
+      easel.plot(x, y, clustered(l, x, y, {8, 6, 7, 15}, 2.0f));
     }
-  // Further back, a second wall of dim stones follows the rock in front,
-  // parted from it by a band of black, never in the open air above a pad.
+  // Further back, a second, dim wall follows the rock in front, parted from
+  // it by a band of black, never in the open air above a pad.
   Mask open;
   for (int y = 0; y < kScreenHeight; ++y)
     for (int x = 0; x < kScreenWidth; ++x) open.set(x, y, !rock.at(x, y));
@@ -440,10 +459,14 @@ void underground(Easel& easel, const GridSet& art) {
     for (int y = site.y - 18; y <= site.y + 2; ++y)
       for (int x = site.left - 14; x <= site.right + 14; ++x) keepClear.set(x, y);
   }
+  // It leans back from the rock in front and is lit from the same side.
   Relief back;
   for (int y = 0; y < kScreenHeight; ++y)
-    for (int x = 0; x < kScreenWidth; ++x)
-      back.set(x, y, stones(static_cast<float>(x), static_cast<float>(y), 66));
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+      back.set(x, y, -0.5f * static_cast<float>(depthAt(away, x, y)) + 8.0f * fractalNoise(fx, fy * 1.3f, 30, 2, 68) +
+                         0.6f * stones(fx, fy, 66));
+    }
   for (int y = 0; y <= panel::kViewBottom; ++y)
     for (int x = 0; x < kScreenWidth; ++x) {
       const int a = depthAt(away, x, y);
@@ -451,8 +474,8 @@ void underground(Easel& easel, const GridSet& art) {
       const float fx = static_cast<float>(x), fy = static_cast<float>(y);
       const float reach = 9.0f + 22.0f * fractalNoise(fx, fy, 40, 2, 67) + 10.0f * fy / 200.0f;
       if (static_cast<float>(a) > reach) continue;
-      const float l = (0.12f + 0.8f * back.facing(x, y, kPitLight)) * (1.0f - 0.4f * fy / 200.0f);
-      easel.plot(x, y, dithered(l, x, y, {0, 8}, 1.5f));
+      const float l = (0.02f + 0.9f * back.facing(x, y, kCaveLight)) * (1.0f - 0.4f * fy / 200.0f);
+      easel.plot(x, y, clustered(l, x, y, {0, 8}, 2.5f));
     }
   // Veins of crystal deep in the rock.
   for (int i = 0; i < 60; ++i) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "tools/artgen/easel.h"
 
@@ -12,6 +13,17 @@ namespace krav::art {
 namespace {
 
 constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+
+int rampColour(float lightness, int threshold, std::initializer_list<int> ramp, float sharpness) {
+  const int steps = static_cast<int>(ramp.size()) - 1;
+  const float level = std::clamp(lightness, 0.0f, 1.0f) * static_cast<float>(steps);
+  int base = static_cast<int>(std::floor(level));
+  // Sharpness above 1 keeps most of each step a solid colour and dithers only
+  // where one colour turns into the next.
+  const float frac = std::clamp((level - static_cast<float>(base) - 0.5f) * sharpness + 0.5f, 0.0f, 1.0f);
+  if (base < steps && frac * 16.0f > static_cast<float>(threshold) + 0.5f) ++base;
+  return *(ramp.begin() + std::min(base, steps));
+}
 
 std::uint32_t hash(int x, int y, std::uint32_t seed) {
   std::uint32_t h = seed * 0x9E3779B1u ^ static_cast<std::uint32_t>(x) * 0x85EBCA77u ^
@@ -165,14 +177,17 @@ bool Relief::inShadow(int x, int y, Light light, int reach) const {
 }
 
 int dithered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness) {
-  const int steps = static_cast<int>(ramp.size()) - 1;
-  const float level = std::clamp(lightness, 0.0f, 1.0f) * static_cast<float>(steps);
-  int base = static_cast<int>(std::floor(level));
-  // Sharpness above 1 keeps most of each step a solid colour and dithers only
-  // where one colour turns into the next.
-  const float frac = std::clamp((level - static_cast<float>(base) - 0.5f) * sharpness + 0.5f, 0.0f, 1.0f);
-  if (base < steps && frac * 16.0f > static_cast<float>(kBayer[y & 3][x & 3]) + 0.5f) ++base;
-  return *(ramp.begin() + std::min(base, steps));
+  return rampColour(lightness, kBayer[y & 3][x & 3], ramp, sharpness);
+}
+
+int clustered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness) {
+  // The threshold is a fine noise, stretched a little down the page, in
+  // place of a repeating matrix: where two colours mix, the lighter one lies
+  // in irregular clumps and short strokes, as placed by hand, and no grid
+  // shows.
+  const float n = smoothNoise(static_cast<float>(x), static_cast<float>(y) * 0.7f, 1.7f, 91);
+  const float spread = std::clamp((n - 0.5f) * 2.2f + 0.5f, 0.0f, 1.0f);
+  return rampColour(lightness, static_cast<int>(spread * 15.99f), ramp, sharpness);
 }
 
 void paintStars(Easel& easel, Dice& dice, const Mask& keepOut, int margin, int x1, int y1, int x2, int y2,

@@ -1,6 +1,6 @@
 // Painting tools for the scenes: masks of what the terrain strings enclose,
 // distances into the ground, smooth noise, ordered dithering over a ramp of
-// palette colours, and star fields.
+// palette colours (fine or in clumps), and star fields.
 #pragma once
 
 #include <algorithm>
@@ -91,6 +91,11 @@ class Relief {
 // (x, y) with 4 x 4 ordered dithering; with sharpness above 1 the dither
 // narrows to the borders between the colours.
 int dithered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness = 1.0f);
+
+// The same in clumps, the way a hand dithers: where two colours mix, the
+// lighter one lies on the darker one in small irregular clumps instead of a
+// fine, even checker.
+int clustered(float lightness, int x, int y, std::initializer_list<int> ramp, float sharpness = 1.0f);
 
 // Scatters stars of varied brightness over the rectangle, wherever `keepOut`
 // is clear within `margin` pixels: most faint, some bright, a few coloured,

@@ -1,16 +1,23 @@
 // The title: the name VORTANEL in chrome letters across the top, a cratered
 // moon rising at the bottom right, the Earth beyond it, the craft coming down
-// on its flame at the left, and stars.
+// on its flame at the left, and stars; below the words on the left, the key
+// that starts a game, in the game's own lettering.
 #include "tools/artgen/title.h"
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "game/krav.h"
+#include "game/lettering/lettering.h"
+#include "platform/cp850.h"
 #include "tools/artgen/easel.h"
 #include "tools/artgen/grids.h"
 #include "tools/artgen/shading.h"
+#include "tools/assetgen/letter_file.h"
 
 namespace krav::art {
 namespace {
@@ -132,9 +139,18 @@ void paintMoon(Easel& easel, int cx, int cy, int radius) {
         const float across2 = du * du + dv * dv - radial * radial;
         const float d = std::sqrt(std::max(0.0f, across2 + (radial / std::max(cz, 0.2f)) * (radial / std::max(cz, 0.2f))));
         if (d > c.r * 1.35f) continue;
-        const float facing = (du * lx + dv * ly) / (c.r + 1e-3f);
-        if (d <= c.r) l = 0.5f * (0.45f - 0.55f * facing) * clamp01(sun * 2.0f + 0.2f) + 0.05f;
-        else l += 0.3f * clamp01(facing);
+        // Towards the light (1) or away from it (-1), across the crater.
+        const float facing = (du * lx + dv * ly) / (std::max(d, 1e-3f) * std::hypot(lx, ly));
+        const float lit = clamp01(sun * 2.0f + 0.2f);
+        if (d <= c.r) {
+          // The wall nearer the light lies in shadow, the floor in half light,
+          // the far wall catches the sun and its rim shines.
+          if (facing > 0.2f && d > 0.3f * c.r) l = 0.06f;
+          else if (facing < -0.35f && d > 0.55f * c.r) l = (d > 0.82f * c.r ? 1.0f : 0.7f) * lit;
+          else l = 0.5f * lit + 0.04f;
+        } else if (facing > 0.4f) {
+          l += 0.25f;  // the lip on the light's side
+        }
       }
       int colour;
       if (sun < 0.0f) {
@@ -186,6 +202,25 @@ void paintCraft(Easel& easel, const std::filesystem::path& assets, int x, int y)
   plotGrid(easel, craft, x, y);
 }
 
+// A line in the vector lettering of the game's panels, drawn by the game's
+// own text routine from the glyphs that become krav.LTR, centred between x1
+// and x2 on the pen row y, over a shadow one pixel down and to the right, on
+// a patch of clear sky.
+void paintLettering(Easel& easel, const std::filesystem::path& assets, std::string_view text, int x1, int x2, int y,
+                    int colour, int shadow) {
+  std::ifstream in(assets / "glyphs" / "glyphs.txt", std::ios::binary);
+  const std::string source{std::istreambuf_iterator<char>(in), {}};
+  Krav k(easel.p());
+  const auto glyphs = assetgen::parseGlyphSource(source);
+  for (const auto& g : glyphs) k.glyphs.glyphs.at(static_cast<std::size_t>(g.index)) = assetgen::glyphDrawString(g);
+  const int width = static_cast<int>(text.size()) * kGlyphAdvance - 1;
+  const int x = x1 + (x2 - x1 + 1 - width) / 2;
+  // No star inside the line or right beside it.
+  easel.box(x - 3, y - 7, x + width + 3, y + 3, 0);
+  drawText(k, static_cast<float>(x + 1), static_cast<float>(y + 1), "C" + std::to_string(shadow), text);
+  drawText(k, static_cast<float>(x), static_cast<float>(y), "C" + std::to_string(colour), text);
+}
+
 }  // namespace
 
 std::string titlePicture(Easel& easel, const std::filesystem::path& assets) {
@@ -201,9 +236,11 @@ std::string titlePicture(Easel& easel, const std::filesystem::path& assets) {
   paintName(easel, letters);
   // Below the panels' place, left of the moon.
   const GridSet small = readGrids(assets / "panel.txt");
-  paintTagline(easel, small, "SIMULADOR", 0, 134, 150);
-  paintTagline(easel, small, "DE POUSO", 0, 134, 164);
-  paintTagline(easel, small, "LUNAR", 0, 134, 178);
+  paintTagline(easel, small, "SIMULADOR", 0, 134, 143);
+  paintTagline(easel, small, "DE POUSO", 0, 134, 157);
+  paintTagline(easel, small, "LUNAR", 0, 134, 171);
+  // What to press: the title says nothing else about the keys.
+  paintLettering(easel, assets, cp850("ESPAÇO: JOGAR"), 0, 134, 194, 14, 6);
   return easel.pictureText();
 }
 
