@@ -293,11 +293,46 @@ TEST_F(KravtoolTest, PlayListsQueueEntriesAndRendersSound) {
   EXPECT_FALSE(fs::exists(at("long.wav")));
 }
 
-// Key scripts are read within a bound: an endless source is refused.
-TEST_F(KravtoolTest, RunRefusesAnEndlessKeyScript) {
-  const ToolRun run = kravtool({"run", "--dir", dir_.string(), "--keys", "/dev/zero"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "kravtool run: /dev/zero: a key script is 1 MB at most\n");
+// A key script is read as the data files are: a plain file, or a link to
+// one, of at most 1 MB. A device, a pipe (whose read would wait for a writer)
+// and a folder (which read as an empty script) are refused with one line
+// and status 2, before the program starts.
+TEST_F(KravtoolTest, RunReadsOnlyAPlainKeyScriptOfAtMostOneMegabyte) {
+  fs::create_directory(at("game"));
+  fs::create_directory(at("folder"));
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0644), 0);
+  fs::create_symlink(at("pipe"), at("to-pipe"));
+  writeFile(at("script.txt"), "0.5 key ESC\n");
+  fs::create_symlink("script.txt", at("to-script"));
+  const std::string comments = std::string(1023, '#') + "\n";
+  std::string full;
+  while (full.size() < (1u << 20)) full += comments;
+  writeFile(at("full.txt"), full);
+  writeFile(at("over.txt"), full + "\n");
+  const std::string refused = ": a key script is a plain file of at most 1 MB\n";
+  const struct {
+    std::string keys;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"/dev/zero", 2, "kravtool run: /dev/zero" + refused},
+      {at("pipe").string(), 2, "kravtool run: " + at("pipe").string() + refused},
+      {at("to-pipe").string(), 2, "kravtool run: " + at("to-pipe").string() + refused},
+      {at("folder").string(), 2, "kravtool run: " + at("folder").string() + refused},
+      {at("over.txt").string(), 2, "kravtool run: " + at("over.txt").string() + refused},
+      {at("none.txt").string(), 2, "kravtool run: " + at("none.txt").string() + ": No such file or directory\n"},
+      {at("script.txt").string(), 0, ""},
+      {at("to-script").string(), 0, ""},
+      {at("full.txt").string(), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const ToolRun run = krav::test::runProgram(
+        "timeout", {"10", KRAVTOOL_PATH, "run", "--setup", "--dir", at("game").string(), "--keys", c.keys, "--until", "1"},
+        dir_);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 }  // namespace
