@@ -165,21 +165,21 @@ namespace {
 // The reader's bounds, whatever a file declares: at most 16384 pixels on a
 // side and kMaxPngPixels in all; an ancillary chunk is read, kept or
 // decompressed to at most 1 MB, and at most 64 of them are kept. Only the
-// chunks the colours depend on are read at all; text, profiles and the rest
-// are skipped unread, so a chunk that claims gigabytes costs nothing.
+// chunks the colours depend on are read at all; text and the rest are
+// skipped unread, so a chunk that claims gigabytes costs nothing.
 constexpr png_uint_32 kMaxPngSide = 16384;
 constexpr png_alloc_size_t kLargestChunk = 1 << 20;
 constexpr png_uint_32 kMostChunksKept = 64;
-constexpr png_byte kChunksRead[] = {'g', 'A', 'M', 'A', '\0', 's', 'R', 'G', 'B', '\0'};
+constexpr png_byte kChunksRead[] = {'g', 'A', 'M', 'A', '\0', 's', 'R', 'G', 'B', '\0', 'i', 'C', 'C', 'P', '\0'};
 
 void limitReader(png_structp png) {
   png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
   png_set_chunk_malloc_max(png, kLargestChunk);
   png_set_chunk_cache_max(png, kMostChunksKept);
   // Every ancillary chunk but tRNS (which libpng always reads) is skipped,
-  // then the gamma chunks are read again as usual.
+  // except those that tell the samples' gamma.
   png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kChunksRead, 2);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kChunksRead, 3);
 }
 
 // Reads the header and asks for every picture as 8-bit sRGB, with its alpha
