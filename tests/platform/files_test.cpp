@@ -9,13 +9,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <variant>
 
 #include "platform/folder_lock.h"
+#include "tests/support/file_systems.h"
 #include "tests/support/world.h"
 
 namespace krav {
@@ -143,33 +141,6 @@ pid_t endedProcess() {
   return pid;
 }
 
-std::string firstLine(const std::string& path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
-}
-
-// A process's start in clock ticks after boot, the 22nd field of its stat
-// line (counted after its name, which may hold blanks); "" without /proc.
-std::string startOf(pid_t pid) {
-  const std::string stat = firstLine("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos) return "";
-  std::istringstream fields(stat.substr(close + 1));
-  std::string field;
-  for (int i = 3; i <= 22; ++i) fields >> field;
-  return field;
-}
-
-// This boot's id as temporaries' names carry it: its first 16 hex digits.
-std::string thisBoot() {
-  std::string digits;
-  for (const char c : firstLine("/proc/sys/kernel/random/boot_id"))
-    if (c != '-') digits += c;
-  return digits.substr(0, std::min<std::size_t>(16, digits.size()));
-}
-
 // A write clears the temporaries of the same file that writers now gone left
 // behind, and nothing else: the name must be exactly a temporary's, the file
 // a plain one of this user that nobody holds locked, and its writer provably
@@ -178,8 +149,8 @@ std::string thisBoot() {
 // attribute anywhere.
 TEST(Files, AWriteClearsOnlyTheTemporariesThatWritersNowGoneLeft) {
   World w;
-  const std::string boot = thisBoot();
-  const std::string parentStart = startOf(::getppid()), ownStart = startOf(::getpid());
+  const std::string boot = test::bootDigits();
+  const std::string parentStart = test::processStart(::getppid()), ownStart = test::processStart(::getpid());
   if (boot.size() != 16 || parentStart.empty() || ownStart.empty()) GTEST_SKIP() << "no /proc to tell processes by";
   const std::string ended = std::to_string(endedProcess()), parent = std::to_string(::getppid());
   const std::string own = std::to_string(::getpid());

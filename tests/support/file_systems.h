@@ -1,6 +1,6 @@
 // Folders of the kinds the safe replace must cope with, for the tests: one
 // whose file system holds no unnamed files (as vfat or an older NFS), and a
-// ramfs, which keeps no extended attributes.
+// ramfs, which keeps no extended attributes; and what names its temporaries.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,7 +19,10 @@
 #include <cstdint>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <string>
 
 namespace krav::test {
 
@@ -52,6 +55,30 @@ inline bool refuseUnnamedFiles() {
   sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
   return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
          ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+// What the names of temporaries carry of their writer, read from /proc: a
+// process's start in clock ticks after boot (the 22nd field of its stat
+// line, counted after its name, which may hold blanks), and this boot's id
+// as its first 16 hex digits. "" without /proc.
+inline std::string processStart(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return "";
+  std::istringstream fields(stat.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) fields >> field;
+  return field;
+}
+inline std::string bootDigits() {
+  std::ifstream in("/proc/sys/kernel/random/boot_id");
+  std::string id, digits;
+  std::getline(in, id);
+  for (const char c : id)
+    if (c != '-') digits += c;
+  return digits.size() >= 16 ? digits.substr(0, 16) : "";
 }
 
 // What runOnRamfs gives back.
