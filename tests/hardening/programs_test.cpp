@@ -102,7 +102,7 @@ TEST(OneCopyPerFolder, ASecondGameIsRefusedAndTheSetupProgramRunsBeside) {
   // The first game runs for four seconds; the others start once it holds its lock.
   const std::string script =
       inDir + "timeout 4 " + program("KRAV") + " 2>/dev/null & first=$!; " +
-      "while [ ! -e .KRAV.lock ]; do sleep 0.05; done; sleep 0.5; " +
+      "while [ ! -e " + test::shellQuoted((dir / ".KRAV.lock").string()) + " ]; do sleep 0.05; done; sleep 0.5; " +
       "(" + inDir + program("KRAV") + " 2>" + test::shellQuoted((out / "second.err").string()) + "); echo \"second $?\"; " +
       "(" + inDir + "timeout 1 " + program("KRAV-SET") + " 2>/dev/null); echo \"setup $?\"; " +
       "wait $first; echo \"first $?\"";
