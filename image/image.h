@@ -69,9 +69,12 @@ void writeShot(const std::filesystem::path& path, const Frame& frame);
 // number wins.
 int nearestColour(std::uint32_t rgb);
 
-// Reads any PNG that libpng reads, flattened to RGB (transparent parts on
-// black), and maps each pixel to its nearest colour. The picture is cut to
-// 320 x 200 at the right and bottom; what it lacks there is colour 0.
+// Reads any PNG that libpng reads, flattened to RGB (what lets light through
+// composed onto black, in light), and maps each pixel to its nearest colour.
+// The picture is cut to 320 x 200 at the right and bottom; what it lacks
+// there is colour 0. A PNG of more than 16384 pixels on a side or
+// 64 million in all is refused; what a file declares never decides what
+// reading it costs (a few MB at most).
 Page readPng(const std::filesystem::path& path);
 
 // ---- Picture files ---------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -159,33 +161,126 @@ int nearestColour(std::uint32_t rgb) {
   return best;
 }
 
+namespace {
+
+// The reader's bounds, whatever a file declares: at most 16384 pixels on a
+// side and kMaxPngPixels in all; an ancillary chunk is read, kept or
+// decompressed to at most 1 MB, and at most 64 of them are kept. Only the
+// chunks the colours depend on are read at all; text and the rest are
+// skipped unread, so a chunk that claims gigabytes costs nothing.
+constexpr png_uint_32 kMaxPngSide = 16384;
+constexpr png_alloc_size_t kLargestChunk = 1 << 20;
+constexpr png_uint_32 kMostChunksKept = 64;
+constexpr png_byte kChunksRead[] = {'g', 'A', 'M', 'A', '\0', 's', 'R', 'G', 'B', '\0', 'i', 'C', 'C', 'P', '\0'};
+
+void limitReader(png_structp png) {
+  png_set_user_limits(png, kMaxPngSide, kMaxPngSide);
+  png_set_chunk_malloc_max(png, kLargestChunk);
+  png_set_chunk_cache_max(png, kMostChunksKept);
+  // Every ancillary chunk but tRNS (which libpng always reads) is skipped,
+  // except those that tell the samples' gamma.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kChunksRead, 3);
+}
+
+// Reads the header and asks for every picture as 8-bit sRGB, with its alpha
+// channel (or its transparent colour as one) where it has one. A file that
+// names no gamma is taken as sRGB, or as linear when its samples have 16
+// bits. libpng's errors jump back here (no C++ object lives across the jump).
+bool readHeader(png_structp png, png_infop info, std::FILE* file, int& passes, bool& alpha) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, file);
+  png_read_info(png, info);
+  if (std::uint64_t{png_get_image_width(png, info)} * png_get_image_height(png, info) > kMaxPngPixels)
+    png_error(png, "picture too large");
+  const int type = png_get_color_type(png, info);
+  const bool sixteen = png_get_bit_depth(png, info) == 16;
+  alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  png_set_expand(png);
+  if ((type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+  png_set_alpha_mode(png, PNG_ALPHA_PNG, sixteen ? PNG_GAMMA_LINEAR : PNG_DEFAULT_sRGB);
+  if (sixteen) png_set_scale_16(png);
+  png_set_alpha_mode(png, PNG_ALPHA_PNG, PNG_DEFAULT_sRGB);
+  passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t channels = alpha ? 4 : 3;
+  if (png_get_channels(png, info) != channels || png_get_bit_depth(png, info) != 8 ||
+      png_get_rowbytes(png, info) != std::size_t{png_get_image_width(png, info)} * channels)
+    png_error(png, "unexpected pixel layout");
+  return true;
+}
+
+// The light of an sRGB value, 0 to 1, and back.
+double linearOfSrgb(int value) {
+  const double v = value / 255.0;
+  return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+std::uint8_t srgbOfLinear(double light) {
+  const double v = light <= 0.0031308 ? 12.92 * light : 1.055 * std::pow(light, 1 / 2.4) - 0.055;
+  return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+}
+
+// Reads every row of every pass and the chunks after them. The first `kept`
+// rows go to their own buffers, `stride` bytes apart in `top`; the others
+// all pass through `scratch`.
+bool readRows(png_structp png, int passes, png_uint_32 height, png_uint_32 kept, png_bytep top, std::size_t stride,
+              png_bytep scratch) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, y < kept ? top + y * stride : scratch, nullptr);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 Page readPng(const std::filesystem::path& path) {
   detail::requireExisting(path);
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  const std::string name = path.string();
-  auto fail = [&](const char* what) -> ImageError {
-    const std::string why = what ? what : png.message;
-    png_image_free(&png);
-    return ImageError(detail::describe(path, why.c_str()));
-  };
-  if (!png_image_begin_read_from_file(&png, name.c_str())) throw fail(nullptr);
-  if (std::uint64_t{png.width} * png.height > kMaxPngPixels) throw fail("picture too large");
-  png.format = PNG_FORMAT_RGB;
-  // Transparent parts are composed onto the buffer, which starts black.
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(png), 0);
-  const int width = static_cast<int>(png.width);
-  const int height = static_cast<int>(png.height);
-  if (!png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr)) throw fail(nullptr);
+  std::string why = "cannot read";
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) throw ImageError(detail::describe(path, std::strerror(errno)));
+  struct Reader {
+    std::FILE* file;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~Reader() {
+      png_destroy_read_struct(&png, &info, nullptr);
+      std::fclose(file);
+    }
+  } reader{file};
+  reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, pngError, pngWarning);
+  if (reader.png != nullptr) reader.info = png_create_info_struct(reader.png);
+  if (reader.info == nullptr) throw ImageError(detail::describe(path, "out of memory"));
+  limitReader(reader.png);
+  int passes = 1;
+  bool alpha = false;
+  if (!readHeader(reader.png, reader.info, file, passes, alpha)) throw ImageError(detail::describe(path, why.c_str()));
 
+  // Only the top rows and the left columns make the page: the rows below
+  // them are decoded (a damaged file is refused wherever it is damaged) but
+  // not kept.
+  const png_uint_32 width = png_get_image_width(reader.png, reader.info);
+  const png_uint_32 height = png_get_image_height(reader.png, reader.info);
+  const png_uint_32 kept = std::min<png_uint_32>(height, kScreenHeight);
+  const std::size_t channels = alpha ? 4 : 3;
+  const std::size_t stride = std::size_t{width} * channels;
+  std::vector<png_byte> top(stride * kept), scratch(stride);
+  if (!readRows(reader.png, passes, height, kept, top.data(), stride, scratch.data()))
+    throw ImageError(detail::describe(path, why.c_str()));
+
+  // A part that lets light through is composed onto black, in light.
+  std::array<double, 256> light{};
+  for (int v = 0; v < 256; ++v) light[static_cast<std::size_t>(v)] = linearOfSrgb(v);
   Page page{};
-  const int rows = std::min(height, kScreenHeight);
-  const int columns = std::min(width, kScreenWidth);
-  for (int y = 0; y < rows; ++y) {
-    const std::uint8_t* in = rgb.data() + static_cast<std::size_t>(y) * width * 3;
+  const int columns = std::min(static_cast<int>(width), kScreenWidth);
+  for (png_uint_32 y = 0; y < kept; ++y) {
+    const png_byte* in = top.data() + y * stride;
     std::uint8_t* out = page.data() + static_cast<std::size_t>(y) * kScreenWidth;
-    for (int x = 0; x < columns; ++x, in += 3) {
-      const std::uint32_t colour = (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+    for (int x = 0; x < columns; ++x, in += channels) {
+      std::uint8_t rgb[3] = {in[0], in[1], in[2]};
+      if (alpha && in[3] < 255)
+        for (std::uint8_t& c : rgb) c = srgbOfLinear(light[c] * in[3] / 255.0);
+      const std::uint32_t colour = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
       out[x] = static_cast<std::uint8_t>(nearestColour(colour));
     }
   }

@@ -1,14 +1,25 @@
 // Writing a data file so that it replaces the old one only when the new one
 // is complete and on disk: a crash, a kill or a full disk leaves the old file
 // whole. The new file is written as an unnamed file in the target's folder
-// and given a name only to be renamed over the target, so a killed write
-// leaves nothing behind. Where the folder cannot hold unnamed files, a named
-// temporary is used instead, marked as this program's own so that a later
-// write can clear it away without ever touching a file somebody else made.
+// and given a name only to be renamed over the target; where the folder
+// cannot hold unnamed files, it is a named temporary from the start.
+//
+// A temporary's name says whose it is: "." NAME "." PID "-" START "-" BOOT
+// "-" six letters or digits ".tmp", with the writer's process number, its
+// start in clock ticks after boot and the first 16 hex digits of the boot's
+// id (0 and 16 zeros where the system cannot tell them), and the writer holds
+// a lock on it (flock) while it lives. A later write of the same file removes
+// such a temporary that a killed writer left behind, and nothing else: only a
+// plain file of the same owner, named exactly so, whose writer is provably
+// gone (another boot, or no process of that number and start in this one)
+// and that nobody holds locked. So no extended attribute is needed, the
+// replaced file carries no mark, and where the system tells nothing (no
+// /proc, as in the browser) nothing is removed.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "platform/callback.h"
@@ -20,10 +31,6 @@ namespace krav {
 // the file the link leads to (through any number of links), so the link stays
 // and its target is replaced. Empty when the links loop.
 std::filesystem::path replacementTarget(const std::filesystem::path& path);
-
-// Marks a named temporary as this program's own: an extended attribute holding
-// the process and the file it was to replace.
-inline constexpr const char* kTemporaryMark = "user.vortanel.temporary";
 
 class SafeReplace {
  public:
@@ -58,17 +65,20 @@ class SafeReplace {
   void abandon();
 
  private:
-  // Removes the temporaries that writes of `target` by this program left
-  // behind when they were killed: only regular files that carry the mark,
-  // name `target` and a process that no longer runs.
+  // Removes the temporaries of `target` that killed writes left behind, by
+  // the rule above.
   static void clearStaleTemporaries(const std::filesystem::path& target);
   [[noreturn]] void failAndDrop(int error);
   // Gives the unnamed file a temporary name beside the target.
   int linkIntoFolder();
+  // Takes the lock on the new file that tells it is being written.
+  void lockWhileWritten(int fd);
 
   std::FILE* out_ = nullptr;
   std::filesystem::path target_;
   std::filesystem::path named_;  // the temporary's name, once it has one
+  std::string writer_;           // PID-START-BOOT, as in the temporary's name
+  int lock_ = -1;                // holds the lock until the temporary is gone
   bool unnamed_ = false;
 };
 

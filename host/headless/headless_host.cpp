@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "host/key_repeat.h"
 #include "platform/failure.h"
 
 namespace krav {
@@ -14,7 +13,7 @@ HeadlessHost::HeadlessHost() = default;
 
 void HeadlessHost::push(Nanos time, ScriptEvent event) {
   event.time = time;
-  events_.push(Pending{time, order_++, std::move(event)});
+  events_.push(Pending{time, order_++, std::move(event), std::nullopt, 0});
 }
 
 void HeadlessHost::addKey(Nanos at, const KeyCode& code) {
@@ -25,20 +24,54 @@ void HeadlessHost::addKey(Nanos at, const KeyCode& code) {
 }
 
 void HeadlessHost::addText(Nanos at, std::string_view text) {
-  for (const char c : text) addKey(at, KeyCode(c));
+  if (text.empty()) return;
+  ScriptEvent e;
+  e.verb = ScriptEvent::Verb::Text;
+  e.text = std::string(text);
+  push(at, std::move(e));
 }
 
 void HeadlessHost::addScript(const std::vector<ScriptEvent>& events) {
   for (const ScriptEvent& e : events) {
-    if (e.verb == ScriptEvent::Verb::Key) {
-      for (int n = 0; n < e.count; ++n) addKey(e.time + e.every * n, e.key);
-    } else if (e.verb == ScriptEvent::Verb::Hold) {
-      for (const Nanos at : KeyRepeat::heldPresses(e.time, e.heldFor)) addKey(at, e.key);
+    if (e.verb == ScriptEvent::Verb::Hold) {
+      Pending held{e.time, order_++, e, KeyRepeat(), e.time + e.heldFor};
+      held.repeat->press(0, e.key, e.time);
+      events_.push(std::move(held));
     } else if (e.verb == ScriptEvent::Verb::Text) {
       addText(e.time, e.text);
     } else {
       push(e.time, e);
     }
+  }
+}
+
+std::optional<ScriptEvent> HeadlessHost::takeNext(HostSink& sink) {
+  Pending entry = events_.top();
+  events_.pop();
+  ScriptEvent& e = entry.event;
+  switch (e.verb) {
+    case ScriptEvent::Verb::Key:
+      sink.keyPressed(e.key);
+      if (--e.count > 0) {
+        entry.time += e.every;
+        events_.push(std::move(entry));
+      }
+      return std::nullopt;
+    case ScriptEvent::Verb::Press:
+      sink.keyPressed(e.key);
+      return std::nullopt;
+    case ScriptEvent::Verb::Hold:
+      entry.repeat->takeDue(entry.time, [&](const KeyCode& code) { sink.keyPressed(code); });
+      if (entry.repeat->nextDue() < entry.releasedAt) {
+        entry.time = entry.repeat->nextDue();
+        events_.push(std::move(entry));
+      }
+      return std::nullopt;
+    case ScriptEvent::Verb::Text:
+      for (const char c : e.text) sink.keyPressed(KeyCode(c));
+      return std::nullopt;
+    default:
+      return std::move(e);
   }
 }
 
@@ -73,19 +106,13 @@ void HeadlessHost::waitUntil(Nanos deadline, HostSink& sink) {
     now_ = std::max(now_, next);
     bool happened = takeNotes();
     while (!events_.empty() && events_.top().time <= now_) {
-      const ScriptEvent event = events_.top().event;
-      events_.pop();
-      switch (event.verb) {
-        case ScriptEvent::Verb::Key:
-        case ScriptEvent::Verb::Press:
-          sink.keyPressed(event.key);
-          happened = true;
-          break;
-        case ScriptEvent::Verb::Quit:
-          throw HostClosed("the window was closed");
-        default:
-          if (scriptHandler_) scriptHandler_(event, sink.frame());
-          break;
+      const std::optional<ScriptEvent> event = takeNext(sink);
+      if (!event) {
+        happened = true;  // a press was made
+      } else if (event->verb == ScriptEvent::Verb::Quit) {
+        throw HostClosed("the window was closed");
+      } else if (scriptHandler_) {
+        scriptHandler_(*event, sink.frame());
       }
     }
     if (happened || now_ >= deadline) return;

@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <queue>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "host/headless/key_script.h"
+#include "host/key_repeat.h"
 #include "host/silent_player.h"
 #include "platform/host.h"
 
@@ -33,7 +35,9 @@ class HeadlessHost final : public Host {
   // Typed characters, one press each, all at `at`.
   void addText(Nanos at, std::string_view text);
   // The events of a parsed script; Shot and State go to the script handler,
-  // Quit ends the run with HostClosed.
+  // Quit ends the run with HostClosed. A line of many presses (a count, a
+  // held key, a text) waits as one entry that makes its next press when the
+  // one before is taken, so a script takes room by its lines, not its presses.
   void addScript(const std::vector<ScriptEvent>& events);
   void setScriptHandler(std::function<void(const ScriptEvent&, const Frame&)> handler) {
     scriptHandler_ = std::move(handler);
@@ -57,8 +61,8 @@ class HeadlessHost final : public Host {
   std::uint64_t framesPresented() const { return frames_; }
   // Told of every presented frame, at its virtual time.
   void setPresentObserver(std::function<void(Nanos, const Frame&)> observer) { presentObserver_ = std::move(observer); }
-  // Whether a waitUntil without deadline and with nothing left to happen
-  // ends the run (true) or is a test error (also HostClosed, different text).
+  // The entries still waiting: one for each script line or added key that
+  // has presses (or a shot, a state, the end) to come.
   std::size_t pendingEvents() const { return events_.size(); }
 
   // Host
@@ -87,16 +91,25 @@ class HeadlessHost final : public Host {
   void setUnnamedFiles(bool on) { unnamedFiles_ = on; }
 
  private:
+  // One entry: its next moment and its place among entries of the same
+  // moment, which a line of many presses keeps from press to press.
   struct Pending {
     Nanos time;
     std::uint64_t order;
-    ScriptEvent event;  // Key with count 1, Text, Shot, State, Quit
+    ScriptEvent event;  // Key: `count` presses still to come; Text: all its characters
+    // Hold: the key's repeat, and when the key is let go.
+    std::optional<KeyRepeat> repeat;
+    Nanos releasedAt = 0;
     bool operator>(const Pending& o) const {
       return time != o.time ? time > o.time : order > o.order;
     }
   };
   void push(Nanos time, ScriptEvent event);
   bool takeNotes();
+  // Takes the first entry and makes its press (its characters, for a text),
+  // putting back what is left of it; or returns it when it is no press (a
+  // shot, a state, the end).
+  std::optional<ScriptEvent> takeNext(HostSink& sink);
 
   Nanos now_ = 0;
   Nanos timeLimit_ = kNever;

@@ -1,9 +1,15 @@
 // Reading key scripts: "TIME VERB ARGS" lines into events.
 #include "host/headless/key_script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 #include "host/key_names.h"
@@ -16,7 +22,9 @@ namespace {
 // Every event of a script falls within this many seconds of the start (about
 // 115 days), so no time overflows the clock.
 constexpr double kLatestSeconds = 1e7;
-// A key is held for at most ten minutes: its presses are made in advance.
+// A script is a few lines; a longer file is refused.
+constexpr std::size_t kLongestScript = 1 << 20;
+// A key is held for at most ten minutes.
 constexpr Nanos kLongestHold = 600 * kSecond;
 
 bool parseSeconds(std::string_view text, Nanos& out) {
@@ -45,6 +53,36 @@ std::optional<KeyCode> keyFromName(std::string_view name) {
   const std::string bytes = cp850FromUtf8(name);
   if (bytes.size() == 1) return KeyCode(bytes[0]);
   return std::nullopt;
+}
+
+std::optional<std::string> readKeyScriptFile(const std::filesystem::path& path, std::string& error) {
+  const auto fail = [&](const char* why) {
+    error = path.string() + ": " + why;
+    return std::nullopt;
+  };
+  // Opening does not wait for a pipe's writer; the checks below refuse it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  constexpr const char* kNotAScript = "a key script is a plain file of at most 1 MB";
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kLongestScript)) return fail(kNotAScript);
+  std::string script;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return script;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::strerror(errno));
+    }
+    script.append(buffer, static_cast<std::size_t>(n));
+    if (script.size() > kLongestScript) return fail(kNotAScript);  // it grew while being read
+  }
 }
 
 std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view script, std::string& error) {

@@ -11,6 +11,7 @@
 // Blank lines and lines starting with "#" are ignored.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ struct ScriptEvent {
 
 // The key named as in a script, or nullopt.
 std::optional<KeyCode> keyFromName(std::string_view name);
+
+// Reads the script file at `path`: a plain file, or a link to one, of at
+// most 1 MB (a pipe or a device in its place could make the read wait or
+// run for ever, and a folder reads as nothing). On failure returns nullopt
+// and sets `error` to "PATH: what is wrong".
+std::optional<std::string> readKeyScriptFile(const std::filesystem::path& path, std::string& error);
 
 // Parses a whole script; on a bad line returns nullopt and sets `error`
 // to "line N: what is wrong".

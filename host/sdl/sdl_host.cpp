@@ -6,6 +6,9 @@
 #include "host/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +34,52 @@ namespace {
 // A key-down of a character key waits this long for its text event before it
 // counts as a press without a character (a dead key, a layout without text).
 constexpr Nanos kTextGrace = 25 * kMillisecond;
+
+// Standard error held back while the window systems' libraries look for a
+// display (a dead X server, a missing Wayland runtime folder), so that the
+// host's own word on the outcome comes first and theirs after it.
+class HeldBackErrors {
+ public:
+  HeldBackErrors() {
+    std::fflush(stderr);
+    saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    held_ = ::memfd_create("held-back-errors", MFD_CLOEXEC);
+    if (saved_ < 0 || held_ < 0 || ::dup2(held_, STDERR_FILENO) < 0) restore();
+  }
+  HeldBackErrors(const HeldBackErrors&) = delete;
+  HeldBackErrors& operator=(const HeldBackErrors&) = delete;
+  ~HeldBackErrors() {
+    const std::string said = release();
+    if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());
+  }
+
+  // Gives standard error back; returns what was written to it meanwhile,
+  // without its last line end (64 kB at most).
+  std::string release() {
+    std::string said;
+    if (held_ >= 0) {
+      std::fflush(stderr);
+      said.resize(65536);
+      const ssize_t n = ::pread(held_, said.data(), said.size(), 0);
+      said.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+      while (!said.empty() && said.back() == '\n') said.pop_back();
+    }
+    restore();
+    return said;
+  }
+
+ private:
+  void restore() {
+    if (saved_ >= 0 && held_ >= 0) ::dup2(saved_, STDERR_FILENO);
+    if (saved_ >= 0) ::close(saved_);
+    if (held_ >= 0) ::close(held_);
+    saved_ = held_ = -1;
+  }
+  int saved_ = -1;
+  int held_ = -1;
+};
+
+std::string onLinesAfter(const std::string& said) { return said.empty() ? said : "\n" + said; }
 
 }  // namespace
 
@@ -86,19 +135,25 @@ void SdlHost::startVideo(const std::string& title, const std::string& windowClas
   // Without a display SDL falls back to drivers that show nothing: a program
   // would run on invisibly. They serve only when asked for by name. (Looking
   // for the display first keeps the window systems' libraries quiet.)
-  const bool asked = SDL_GetHint(SDL_HINT_VIDEODRIVER) != nullptr;
+  // An empty name asks for none: SDL then picks as it would without it.
+  const char* name = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  const bool asked = name != nullptr && *name != '\0';
   if (!asked && SDL_getenv("DISPLAY") == nullptr && SDL_getenv("WAYLAND_DISPLAY") == nullptr) throw NoDisplay();
   if (!windowClass.empty()) setWindowClass(windowClass);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError());
+  HeldBackErrors held;
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const std::string said = held.release();
+  if (!started)
+    throw std::runtime_error(std::string("cannot start the video system: ") + SDL_GetError() + onLinesAfter(said));
   videoInit_ = true;
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool invisible = driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
   if (invisible && !asked) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoInit_ = false;
-    throw NoDisplay();
+    throw NoDisplay(said);
   }
+  if (!said.empty()) std::fprintf(stderr, "%s\n", said.c_str());  // a window opens: their word stands alone
 }
 
 void SdlHost::openWindow(const std::string& title) {

@@ -39,13 +39,15 @@ struct SdlHostOptions {
 };
 
 // No display to open a window on (no X or Wayland display), and no video
-// driver asked for by name.
+// driver asked for by name. `said` is what the window systems' libraries
+// printed while looking for one; it follows the message, on lines of its own.
 class NoDisplay : public std::runtime_error {
  public:
-  NoDisplay()
+  explicit NoDisplay(const std::string& said = {})
       : std::runtime_error(
             "no display found (neither DISPLAY nor WAYLAND_DISPLAY leads to one); without a display, run it "
-            "headless with VORTANEL_HEADLESS=1 (see the manual page: man 6 vortanel)") {}
+            "headless with VORTANEL_HEADLESS=1 (see the manual page: man 6 vortanel)" +
+            (said.empty() ? std::string() : "\n" + said)) {}
 };
 
 // The screenshot's file name for a local time: krav-YYYYMMDD-HHMMSS.png.

@@ -32,34 +32,60 @@ struct GameFolder {
   }
 };
 
-// With no display and no video driver asked for by name, a program would run
-// invisibly on SDL's offscreen driver; instead each says so in one line and
-// ends with status 1, at once.
-TEST(NoDisplay, EachProgramSaysSoInOneLineAndEnds) {
+// A display number that no X server on this machine answers to.
+std::string deadDisplay() {
+  for (int n = 93;; ++n)
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return ":" + std::to_string(n);
+}
+
+// With no display and no video driver asked for by name (an empty name asks
+// for none), a program would run invisibly on SDL's offscreen driver;
+// instead each says so and ends with status 1, at once. With no display
+// named, that is its one line; with a display named that does not answer,
+// what the window systems' libraries say about it comes after that line.
+TEST(NoDisplay, EachProgramSaysSoFirstAndEnds) {
   const GameFolder folder;
   const fs::path& dir = folder.dir;
   const struct {
     const char* program;
     std::vector<std::string> args;
     std::string prefix;
-  } cases[] = {
+  } programs[] = {
       {"KRAV", {}, "KRAV: "},
       {"KRAV-SET", {}, "KRAV-SET: "},
       {"kravtool", {"view", (dir / "KRAV-TIT.txt").string()}, "kravtool: "},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.program);
-    const fs::path out = folder.out();
-    std::vector<std::string> args = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER",
-                                     "timeout", "10", (fs::path(KRAV_BUILD_DIR) / c.program).string()};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    const test::ToolRun run = test::runProgram("env", args, out);
-    EXPECT_EQ(run.status, 1);
-    const auto lines = test::linesOf(run.err);
-    ASSERT_EQ(lines.size(), 1u) << run.err;
-    EXPECT_EQ(lines[0].rfind(c.prefix + "no display found", 0), 0u) << lines[0];
-    EXPECT_NE(lines[0].find("VORTANEL_HEADLESS=1"), std::string::npos);
-    EXPECT_NE(lines[0].find("man 6 vortanel"), std::string::npos) << "the installed game's own documentation";
+  const std::string dead = "DISPLAY=" + deadDisplay();
+  const struct {
+    std::vector<std::string> env;
+    bool oneLine;
+  } environments[] = {
+      {{}, true},
+      {{"SDL_VIDEODRIVER="}, true},
+      {{dead}, false},
+      {{dead, "SDL_VIDEODRIVER="}, false},
+  };
+  for (const auto& e : environments) {
+    for (const auto& c : programs) {
+      SCOPED_TRACE(std::string(c.program) + (e.env.empty() ? "" : " with " + e.env.back()));
+      // In the game folder, whose files it must leave alone; without a runtime
+      // folder the Wayland library always has its say.
+      std::vector<std::string> args = {"-C", dir.string(), "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                       "-u", "SDL_VIDEODRIVER", "-u", "XDG_RUNTIME_DIR"};
+      args.insert(args.end(), e.env.begin(), e.env.end());
+      args.insert(args.end(), {"timeout", "10", (fs::path(KRAV_BUILD_DIR) / c.program).string()});
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      const test::ToolRun run = test::runProgram("env", args, folder.out());
+      EXPECT_EQ(run.status, 1);
+      const auto lines = test::linesOf(run.err);
+      ASSERT_GE(lines.size(), 1u) << run.err;
+      if (e.oneLine) {
+        EXPECT_EQ(lines.size(), 1u) << run.err;
+      }
+      EXPECT_EQ(lines[0].rfind(c.prefix + "no display found", 0), 0u) << run.err;
+      EXPECT_NE(lines[0].find("VORTANEL_HEADLESS=1"), std::string::npos);
+      EXPECT_NE(lines[0].find("man 6 vortanel"), std::string::npos) << "the installed game's own documentation";
+    }
   }
   EXPECT_TRUE(folder.clockUntouched());
 }
@@ -77,7 +103,7 @@ TEST(OneCopyPerFolder, ASecondGameIsRefusedAndTheSetupProgramRunsBeside) {
   // The first game runs for four seconds; the others start once it holds its lock.
   const std::string script =
       inDir + "timeout 4 " + program("KRAV") + " 2>/dev/null & first=$!; " +
-      "while [ ! -e .KRAV.lock ]; do sleep 0.05; done; sleep 0.5; " +
+      "while [ ! -e " + test::shellQuoted((dir / ".KRAV.lock").string()) + " ]; do sleep 0.05; done; sleep 0.5; " +
       "(" + inDir + program("KRAV") + " 2>" + test::shellQuoted((out / "second.err").string()) + "); echo \"second $?\"; " +
       "(" + inDir + "timeout 1 " + program("KRAV-SET") + " 2>/dev/null); echo \"setup $?\"; " +
       "wait $first; echo \"first $?\"";

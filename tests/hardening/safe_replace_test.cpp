@@ -4,7 +4,9 @@
 // after every few bytes of the new file by the file size limit (SIGXFSZ, or the
 // write failing when the signal is ignored), and by the run ending while the
 // file is being written. Afterwards the file holds the whole old table or the
-// whole new one, never anything else.
+// whole new one, never anything else, and the next write leaves nothing of
+// the killed one behind: in a folder that holds unnamed files, in one that
+// holds none, and on a file system without extended attributes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -13,10 +15,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/krav.h"
@@ -24,6 +30,7 @@
 #include "platform/failure.h"
 #include "platform/safe_replace.h"
 #include "setup/krav_set.h"
+#include "tests/support/file_systems.h"
 #include "tests/support/world.h"
 
 namespace krav {
@@ -134,48 +141,108 @@ std::vector<std::string> stepsOfAWrite(const Writer& writer) {
   return steps;
 }
 
-// Whether the folder's file system keeps the mark of a named temporary.
-bool keepsMarks(const fs::path& dir) {
-  const fs::path probe = dir / ".probe";
-  std::ofstream(probe) << "x";
-  const bool kept = ::setxattr(probe.c_str(), kTemporaryMark, "1", 1, 0) == 0;
-  fs::remove(probe);
-  return kept;
+// How the writer makes its new file: unnamed until it is whole, or, where
+// the folder holds no unnamed files, a named temporary from the start.
+struct Way {
+  const char* what;
+  bool namedFromTheStart;
+  std::function<void()> prepare;  // in the writer's process
+  bool unnamedFiles = true;       // whether the host offers unnamed files (the browser's does not)
+};
+// Both ways where this system lets a process refuse itself unnamed files
+// (see refuseUnnamedFiles), else the first.
+std::vector<Way> ways() {
+  static const bool canRefuse = [] {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(test::refuseUnnamedFiles() ? 0 : 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }();
+  std::vector<Way> all = {{"unnamed file", false, {}}, {"named temporary, as the host asks", true, {}, false}};
+  if (canRefuse) all.push_back({"named temporary, where unnamed files fail", true, [] {
+                                  if (!test::refuseUnnamedFiles()) ::_exit(3);
+                                }});
+  else std::cout << "[ NOTE ] no seccomp filter here: the named temporaries are not tried\n";
+  return all;
 }
 
-// Both ways of writing the new file: into an unnamed file (a desktop's file
-// systems), and into a named temporary from the start (as in the browser).
+// Kills the writer at each step of its write in turn; the file is then the
+// old one or the new one, and the next write leaves nothing behind but a
+// user's own files.
+void killAtEveryStep(const Way& way) {
+  SCOPED_TRACE(way.what);
+  for (const Writer& writer : writers()) {
+    SCOPED_TRACE(writer.what);
+    const std::vector<std::string> steps = stepsOfAWrite(writer);
+    ASSERT_GE(steps.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(steps.end() - 5, steps.end()),
+              (std::vector<std::string>{"before sync", "after sync", "before link", "before rename", "after rename"}));
+    for (std::size_t stop = 0; stop < steps.size(); ++stop) {
+      SCOPED_TRACE("killed at step " + std::to_string(stop) + " (" + steps[stop] + ")");
+      Stage stage(writer);
+      // A user's own copies, named as temporaries once were, are never touched.
+      const std::vector<std::string> own = {"." + writer.nameOnDisk + ".backup",
+                                            "." + writer.nameOnDisk + ".backup.tmp",
+                                            "." + writer.nameOnDisk + ".a1B2c3.tmp"};
+      for (const std::string& name : own) stage.w.write(name, "the user's");
+      std::size_t seen = 0;
+      const int status = writeInChild(
+          stage.w.dir, writer,
+          [&](std::string_view) {
+            if (seen++ == stop) ::raise(SIGKILL);
+          },
+          way.prepare, way.unnamedFiles);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+      // Until the rename the old file stands; from the rename on, the new one.
+      EXPECT_EQ(stage.target(), steps[stop] == "after rename" ? writer.newBytes : writer.oldBytes);
+      // The killed write left its temporary once it had a name, till the rename.
+      const bool named = steps[stop] == "before rename" || (way.namedFromTheStart && steps[stop] != "after rename");
+      EXPECT_EQ(stage.others().size(), own.size() + (named ? 1 : 0));
+      // A later write replaces it and clears what the killed one left behind.
+      EXPECT_EQ(writeInChild(stage.w.dir, writer, {}, way.prepare, way.unnamedFiles), 0);
+      EXPECT_EQ(stage.target(), writer.newBytes);
+      std::vector<std::string> others = stage.others();
+      std::sort(others.begin(), others.end());
+      EXPECT_EQ(others, (std::vector<std::string>{own[2], own[0], own[1]}));
+      for (const std::string& name : own) EXPECT_EQ(stage.w.read(name), "the user's");
+    }
+  }
+}
+
 TEST(SafeReplace, KilledAtEveryStepTheFileIsTheOldOrTheNewOne) {
-  for (const bool unnamed : {true, false}) {
+  for (const Way& way : ways()) killAtEveryStep(way);
+}
+
+// A ramfs keeps no extended attributes: what a killed write leaves there is
+// cleared all the same.
+TEST(SafeReplace, OnAFileSystemWithoutExtendedAttributesKilledWritesLeaveNothing) {
+  const test::RamfsRun run = test::runOnRamfs([] {
+    const std::string probe = (std::filesystem::temp_directory_path() / "probe").string();
+    std::ofstream(probe) << "x";
+    if (::setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0 || errno != EOPNOTSUPP)
+      ADD_FAILURE() << "the ramfs keeps extended attributes";
+    for (const Way& way : ways()) killAtEveryStep(way);
+  });
+  if (run == test::RamfsRun::NotAllowed) GTEST_SKIP() << "not allowed to mount a ramfs here (needs root)";
+  EXPECT_EQ(run, test::RamfsRun::Passed) << "see the failures above";
+}
+
+// The replaced file carries nothing of the write: no extended attribute that
+// a copy of it (cp -a) would take along and a later write take for its own.
+TEST(SafeReplace, TheReplacedFileCarriesNoMarkOfTheWrite) {
+  for (const Way& way : ways()) {
+    SCOPED_TRACE(way.what);
     for (const Writer& writer : writers()) {
-      SCOPED_TRACE(std::string(writer.what) + (unnamed ? ", unnamed temporary" : ", named temporary"));
-      const std::vector<std::string> steps = stepsOfAWrite(writer);
-      ASSERT_GE(steps.size(), 5u);
-      EXPECT_EQ(std::vector<std::string>(steps.end() - 5, steps.end()),
-                (std::vector<std::string>{"before sync", "after sync", "before link", "before rename", "after rename"}));
-      for (std::size_t stop = 0; stop < steps.size(); ++stop) {
-        SCOPED_TRACE("killed at step " + std::to_string(stop) + " (" + steps[stop] + ")");
-        Stage stage(writer);
-        // A user's own copy, named as temporaries once were, is never touched.
-        const std::string backup = "." + writer.nameOnDisk + ".backup";
-        stage.w.write(backup, "the user's");
-        std::size_t seen = 0;
-        const int status = writeInChild(
-            stage.w.dir, writer,
-            [&](std::string_view) {
-              if (seen++ == stop) ::raise(SIGKILL);
-            },
-            {}, unnamed);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
-        // Until the rename the old file stands; from the rename on, the new one.
-        EXPECT_EQ(stage.target(), steps[stop] == "after rename" ? writer.newBytes : writer.oldBytes);
-        // A later write replaces it and clears what the killed one left behind
-        // (a named temporary only where the file system keeps its mark).
-        EXPECT_EQ(writeInChild(stage.w.dir, writer, {}, {}, unnamed), 0);
-        EXPECT_EQ(stage.target(), writer.newBytes);
-        if (unnamed || keepsMarks(stage.w.dir)) EXPECT_EQ(stage.others(), std::vector<std::string>{backup});
-        EXPECT_EQ(stage.w.read(backup), "the user's");
-      }
+      SCOPED_TRACE(writer.what);
+      Stage stage(writer);
+      ASSERT_EQ(writeInChild(stage.w.dir, writer, {}, way.prepare, way.unnamedFiles), 0);
+      ASSERT_EQ(stage.target(), writer.newBytes);
+      char names[4096];
+      const ssize_t size = ::listxattr((stage.w.dir / writer.nameOnDisk).c_str(), names, sizeof names);
+      ASSERT_TRUE(size >= 0 || errno == EOPNOTSUPP) << std::strerror(errno);
+      for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(names + at)) + 1)
+        EXPECT_NE(std::string(names + at).rfind("user.", 0), 0u) << names + at;
     }
   }
 }
@@ -193,19 +260,25 @@ std::vector<std::size_t> stopsWithin(std::size_t size) {
 }
 
 TEST(SafeReplace, StoppedAfterAnyNumberOfBytesTheOldFileIsWhole) {
-  for (const Writer& writer : writers()) {
-    SCOPED_TRACE(writer.what);
+  for (const auto& [way, writer] : [] {
+         std::vector<std::pair<Way, Writer>> all;
+         for (const Way& way : ways())
+           for (const Writer& writer : writers()) all.emplace_back(way, writer);
+         return all;
+       }()) {
+    SCOPED_TRACE(std::string(way.what) + ", " + writer.what);
     for (const std::size_t bytes : stopsWithin(writer.newBytes.size())) {
       SCOPED_TRACE(std::to_string(bytes) + " bytes");
       // The file size limit stops the writer there: with SIGXFSZ the process
       // dies, with the signal ignored the write fails.
       for (const bool dies : {true, false}) {
         Stage stage(writer);
-        const int status = writeInChild(stage.w.dir, writer, {}, [bytes, dies] {
+        const int status = writeInChild(stage.w.dir, writer, {}, [&way = way, bytes, dies] {
+          if (way.prepare) way.prepare();
           ::signal(SIGXFSZ, dies ? SIG_DFL : SIG_IGN);
           const rlimit limit{bytes, bytes};
           ::setrlimit(RLIMIT_FSIZE, &limit);
-        });
+        }, way.unnamedFiles);
         if (bytes == writer.newBytes.size()) {
           // Room for the whole file: the write succeeds.
           EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;

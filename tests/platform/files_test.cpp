@@ -5,18 +5,22 @@
 #include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
-#include <sys/xattr.h>
+#include <sys/file.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <variant>
 
 #include "platform/safe_replace.h"
+#include "tests/support/file_systems.h"
 #include "tests/support/world.h"
 
 namespace krav {
 namespace {
 
 using test::World;
+namespace fs = std::filesystem;
 using test::failureOf;
 using Item = std::variant<float, std::string>;
 
@@ -141,39 +145,84 @@ pid_t endedProcess() {
   return pid;
 }
 
-// Only the temporaries that a killed write of the same file left are
-// cleared: files that carry this program's mark for that file and a process
-// that has ended. Every other file stays, whatever its name.
-TEST(Files, AWriteClearsOnlyTheTemporariesItsKilledWritesLeft) {
+// A write clears the temporaries of the same file that writers now gone left
+// behind, and nothing else: the name must be exactly a temporary's, the file
+// a plain one of this user that nobody holds locked, and its writer provably
+// gone (another boot, no such process, the process number taken by another
+// one since). Everything else stays, whatever its name, with no extended
+// attribute anywhere.
+TEST(Files, AWriteClearsOnlyTheTemporariesThatWritersNowGoneLeft) {
   World w;
-  const std::string ended = std::to_string(endedProcess());
-  const std::string running = std::to_string(::getppid());
+  const std::string boot = test::bootDigits();
+  const std::string parentStart = test::processStart(::getppid()), ownStart = test::processStart(::getpid());
+  if (boot.size() != 16 || parentStart.empty() || ownStart.empty()) GTEST_SKIP() << "no /proc to tell processes by";
+  const std::string ended = std::to_string(endedProcess()), parent = std::to_string(::getppid());
+  const std::string own = std::to_string(::getpid());
+  const std::string otherBoot = boot == "0123456789abcdef" ? "fedcba9876543210" : "0123456789abcdef";
+  const auto temp = [](const std::string& file, const std::string& writer) { return "." + file + "." + writer + ".tmp"; };
+  enum class Kind { File, Link, Folder, OtherUsers };
   const struct {
-    const char* name;
-    const char* mark;  // nullptr: no mark
-    bool cleared;
+    std::string name;
+    Kind kind = Kind::File;
+    bool locked = false;
+    bool cleared = false;
   } cases[] = {
-      {".KRAV.REC.a1B2c3.tmp", nullptr, false},          // somebody else's, unmarked
-      {".KRAV.REC.backup", nullptr, false},              // a user's copy
-      {".KRAV.REC.d4E5f6.tmp", "KRAV.REC", true},        // ours, left by a killed write
-      {".KRAV.REC.g7H8i9.tmp", "running", false},        // ours, still being written
-      {".KRAV.REC.j1K2l3.tmp", "CLOCK.DLL", false},      // marked for another file
-      {".CLOCK.DLL.m4N5o6.tmp", "CLOCK.DLL", false},     // another file's temporary
-      {"KRAV.REC.p7Q8r9.tmp", "KRAV.REC", false},        // not a temporary's name
+      {temp("KRAV.REC", ended + "-" + parentStart + "-" + boot + "-d4E5f6"), Kind::File, false, true},  // killed
+      {temp("KRAV.REC", parent + "-" + parentStart + "-" + boot + "-g7H8i9"), Kind::File, false, false},  // running
+      {temp("KRAV.REC", own + "-" + ownStart + "-" + boot + "-Aa0Bb1"), Kind::File, false, false},  // this one
+      // The process number now belongs to another process.
+      {temp("KRAV.REC", parent + "-" + parentStart + "1-" + boot + "-h1I2j3"), Kind::File, false, true},
+      // Another boot, or another machine: cleared unless its writer holds it.
+      {temp("KRAV.REC", parent + "-" + parentStart + "-" + otherBoot + "-k4L5m6"), Kind::File, false, true},
+      {temp("KRAV.REC", parent + "-" + parentStart + "-" + otherBoot + "-n7O8p9"), Kind::File, true, false},
+      // A writer in another process namespace holds its lock.
+      {temp("KRAV.REC", ended + "-" + parentStart + "-" + boot + "-q1R2s3"), Kind::File, true, false},
+      // Written where the system could not tell the boot: never provably gone.
+      {temp("KRAV.REC", ended + "-0-0000000000000000-t4U5v6"), Kind::File, false, false},
+      // Not a plain file of this user's.
+      {temp("KRAV.REC", ended + "-1-" + boot + "-w7X8y9"), Kind::Link, false, false},
+      {temp("KRAV.REC", ended + "-1-" + boot + "-z1A2b3"), Kind::Folder, false, false},
+      {temp("KRAV.REC", ended + "-1-" + boot + "-c4D5e6"), Kind::OtherUsers, false, false},
+      // Names that are not exactly a temporary's of KRAV.REC.
+      {".KRAV.REC.a1B2c3.tmp"},
+      {".KRAV.REC.backup"},
+      {".KRAV.REC.backup.tmp"},
+      {temp("CLOCK.DLL", ended + "-1-" + boot + "-f7G8h9")},
+      {"KRAV.REC." + ended + "-1-" + boot + "-i1J2k3.tmp"},
+      {temp("KRAV.REC", "0" + ended + "-1-" + boot + "-l4M5n6")},
+      {temp("KRAV.REC", ended + "-1-" + otherBoot.substr(0, 15) + "A-o7P8q9")},
+      {temp("KRAV.REC", ended + "-1-" + boot + "-r1S2t")},
+      {temp("KRAV.REC", ended + "-1-" + boot + "-u4V5w6-x")},
   };
   w.write("KRAV.REC", "old\r\n");
+  w.write("elsewhere", "the link's own");
+  std::vector<int> locks;
   for (const auto& c : cases) {
-    w.write(c.name, "half");
-    if (!c.mark) continue;
-    const std::string mark = std::string(c.mark) == "running" ? running + " KRAV.REC" : ended + " " + c.mark;
-    if (::setxattr((w.dir / c.name).c_str(), kTemporaryMark, mark.data(), mark.size(), 0) != 0)
-      GTEST_SKIP() << "this file system keeps no extended attributes";
+    const fs::path at = w.dir / c.name;
+    if (c.kind == Kind::Link) {
+      fs::create_symlink("elsewhere", at);
+    } else if (c.kind == Kind::Folder) {
+      fs::create_directory(at);
+    } else {
+      w.write(c.name, "half");
+      if (c.kind == Kind::OtherUsers && ::chown(at.c_str(), 65534, 65534) != 0) fs::remove(at);  // not root
+    }
+    if (c.locked) {
+      locks.push_back(::open(at.c_str(), O_RDONLY | O_CLOEXEC));
+      ASSERT_EQ(::flock(locks.back(), LOCK_EX), 0);
+    }
   }
   w.p.openOutput("KRAV.REC");
   w.p.writeLine("new");
   w.p.closeFile();
   EXPECT_EQ(w.read("KRAV.REC"), "new\r\n");
-  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(w.dir / c.name), !c.cleared) << c.name;
+  for (const auto& c : cases) {
+    std::error_code ec;
+    if (c.kind == Kind::OtherUsers && !fs::exists(fs::symlink_status(w.dir / c.name, ec))) continue;
+    EXPECT_EQ(fs::exists(fs::symlink_status(w.dir / c.name, ec)), !c.cleared) << c.name;
+  }
+  EXPECT_EQ(w.read("elsewhere"), "the link's own");
+  for (const int fd : locks) ::close(fd);
 }
 
 // A data file that is a symbolic link (scores kept in a synced folder) is

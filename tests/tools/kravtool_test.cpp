@@ -2,18 +2,24 @@
 // by the files it writes, what it prints and its exit status.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "image/image.h"
 #include "tests/support/child_process.h"
+#include "tests/support/world.h"
 
 namespace {
 
@@ -268,6 +274,152 @@ TEST_F(KravtoolTest, BadCommandLineExitsTwoWithUsage) {
   }
 }
 
+// A PNG written with libpng from rows of samples: `colourType` and `depth` as
+// in its header, Adam7 interlacing if asked, a palette with its alpha values.
+void writePngFile(const fs::path& path, int width, int height, int colourType, int depth, bool interlaced,
+                  const std::vector<std::uint8_t>& samples, const std::vector<png_color>& palette = {},
+                  const std::vector<png_byte>& paletteAlpha = {}) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    FAIL() << "libpng could not write " << path;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colourType,
+               interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!paletteAlpha.empty())
+    png_set_tRNS(png, info, paletteAlpha.data(), static_cast<int>(paletteAlpha.size()), nullptr);
+  png_write_info(png, info);
+  std::vector<png_bytep> rows;
+  const std::size_t stride = samples.size() / static_cast<std::size_t>(height);
+  for (int y = 0; y < height; ++y) rows.push_back(const_cast<png_bytep>(samples.data()) + y * stride);
+  png_write_image(png, rows.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// A pixel that lets light through is composed onto black in light, not in
+// its sRGB numbers: white at a quarter is a grey of 137, light grey (colour
+// 7), where composing the numbers would give 64, dark grey. The same for a
+// palette's transparent entry.
+TEST_F(KravtoolTest, ImportComposesTranslucentPixelsOntoBlackInLight) {
+  const fs::path rgba = at("rgba.png"), palette = at("palette.png"), grey = at("grey16.png");
+  writePngFile(rgba, 2, 1, PNG_COLOR_TYPE_RGBA, 8, false, {255, 255, 255, 64, 255, 255, 255, 255});
+  writePngFile(palette, 2, 1, PNG_COLOR_TYPE_PALETTE, 8, false, {0, 1}, {{255, 255, 255}, {255, 255, 255}}, {64});
+  // 20000 of 65535 in light (16-bit samples are linear unless the file says
+  // otherwise) is a grey of 150 in sRGB, light grey; taken as sRGB numbers
+  // it would be 78, dark grey. Every pixel, of whichever pass, is that grey.
+  std::vector<std::uint8_t> samples;
+  for (int i = 0; i < 64; ++i) samples.insert(samples.end(), {20000 >> 8, 20000 & 255});
+  writePngFile(grey, 8, 8, PNG_COLOR_TYPE_GRAY, 16, true, samples);
+  for (const auto& [path, first, second] : {std::tuple{rgba, 7, 15}, std::tuple{palette, 7, 15}, std::tuple{grey, 7, 7}}) {
+    SCOPED_TRACE(path.filename().string());
+    const krav::Page page = krav::image::readPng(path);
+    EXPECT_EQ(page[0], first);
+    EXPECT_EQ(page[1], second);
+  }
+}
+
+// The bytes of a PNG chunk whose header declares `length`.
+std::string pngChunk(const char* type, const std::string& data, std::uint32_t length) {
+  std::string bytes;
+  for (const int shift : {24, 16, 8, 0}) bytes += static_cast<char>(length >> shift);
+  const std::string body = type + data;
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+  bytes += body;
+  for (const int shift : {24, 16, 8, 0}) bytes += static_cast<char>(crc >> shift);
+  return bytes;
+}
+std::string pngChunk(const char* type, const std::string& data) {
+  return pngChunk(type, data, static_cast<std::uint32_t>(data.size()));
+}
+std::string pngHeader(std::uint32_t width, std::uint32_t height) {
+  std::string ihdr;
+  for (const std::uint32_t v : {width, height})
+    for (const int shift : {24, 16, 8, 0}) ihdr += static_cast<char>(v >> shift);
+  ihdr += std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB, not interlaced
+  return std::string("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr);
+}
+
+// Black rows of a picture `width` pixels wide, compressed.
+std::string blackRows(std::uint32_t width, std::uint32_t height) {
+  z_stream z{};
+  EXPECT_EQ(deflateInit(&z, 9), Z_OK);
+  std::string row(1 + std::size_t{width} * 3, '\0'), out;
+  char buffer[65536];
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = y < height ? static_cast<uInt>(row.size()) : 0;
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buffer);
+      z.avail_out = sizeof buffer;
+      deflate(&z, y < height ? Z_NO_FLUSH : Z_FINISH);
+      out.append(buffer, sizeof buffer - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+// How much a child process's peak memory grows while it reads `path`, in
+// kB, and what the reader said (empty when it read a picture).
+std::pair<long, std::string> peakGrowthOfReading(const fs::path& path) {
+  int channel[2];
+  if (::pipe(channel) != 0) return {-1, "no pipe"};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(channel[0]);
+    rusage before{}, after{};
+    ::getrusage(RUSAGE_SELF, &before);
+    std::string said;
+    try {
+      krav::image::readPng(path);
+    } catch (const krav::image::ImageError& e) {
+      said = e.what();
+    }
+    ::getrusage(RUSAGE_SELF, &after);
+    const std::string report = std::to_string(after.ru_maxrss - before.ru_maxrss) + "\n" + said;
+    [[maybe_unused]] const ssize_t n = ::write(channel[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  ::close(channel[0]);
+  ::waitpid(pid, nullptr, 0);
+  const std::size_t newline = report.find('\n');
+  if (newline == std::string::npos) return {-1, "the reader died"};
+  return {std::stol(report.substr(0, newline)), report.substr(newline + 1)};
+}
+
+// What a PNG declares does not decide what reading it costs: a chunk that
+// claims 1.9 GB (once allocated whole) and a picture of 64 million pixels in
+// 196 kB (once decoded whole, 192 MB) are read in a few MB.
+TEST_F(KravtoolTest, ImportTakesLittleMemoryWhateverThePngDeclares) {
+  if (krav::test::kUnderSanitizer) GTEST_SKIP() << "a sanitizer's allocator makes memory figures meaningless";
+  writeFile(at("claim.png"), pngHeader(4, 4) + pngChunk("tEXt", "Comment", 1'900'000'000));
+  writeFile(at("large.png"), pngHeader(8192, 8192) + pngChunk("IDAT", blackRows(8192, 8192)) + pngChunk("IEND", ""));
+  const struct {
+    const char* name;
+    bool read;
+  } cases[] = {{"claim.png", false}, {"large.png", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [growth, said] = peakGrowthOfReading(at(c.name));
+    EXPECT_GE(growth, 0) << said;
+    EXPECT_LT(growth, 64 * 1024) << "kB";
+    EXPECT_EQ(said.empty(), c.read) << said;
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -319,11 +471,46 @@ TEST_F(KravtoolTest, OptionsTakeTheirValueEitherWayAndHelpAnswers) {
   EXPECT_EQ(version.out, "kravtool " KRAV_VERSION "\n");
 }
 
-// Key scripts are read within a bound: an endless source is refused.
-TEST_F(KravtoolTest, RunRefusesAnEndlessKeyScript) {
-  const ToolRun run = kravtool({"run", "--dir", dir_.string(), "--keys", "/dev/zero"});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "kravtool run: /dev/zero: a key script is 1 MB at most\n");
+// A key script is read as the data files are: a plain file, or a link to
+// one, of at most 1 MB. A device, a pipe (whose read would wait for a writer)
+// and a folder (which read as an empty script) are refused with one line
+// and status 2, before the program starts.
+TEST_F(KravtoolTest, RunReadsOnlyAPlainKeyScriptOfAtMostOneMegabyte) {
+  fs::create_directory(at("game"));
+  fs::create_directory(at("folder"));
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0644), 0);
+  fs::create_symlink(at("pipe"), at("to-pipe"));
+  writeFile(at("script.txt"), "0.5 key ESC\n");
+  fs::create_symlink("script.txt", at("to-script"));
+  const std::string comments = std::string(1023, '#') + "\n";
+  std::string full;
+  while (full.size() < (1u << 20)) full += comments;
+  writeFile(at("full.txt"), full);
+  writeFile(at("over.txt"), full + "\n");
+  const std::string refused = ": a key script is a plain file of at most 1 MB\n";
+  const struct {
+    std::string keys;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"/dev/zero", 2, "kravtool run: /dev/zero" + refused},
+      {at("pipe").string(), 2, "kravtool run: " + at("pipe").string() + refused},
+      {at("to-pipe").string(), 2, "kravtool run: " + at("to-pipe").string() + refused},
+      {at("folder").string(), 2, "kravtool run: " + at("folder").string() + refused},
+      {at("over.txt").string(), 2, "kravtool run: " + at("over.txt").string() + refused},
+      {at("none.txt").string(), 2, "kravtool run: " + at("none.txt").string() + ": No such file or directory\n"},
+      {at("script.txt").string(), 0, ""},
+      {at("to-script").string(), 0, ""},
+      {at("full.txt").string(), 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    const ToolRun run = krav::test::runProgram(
+        "timeout", {"10", KRAVTOOL_PATH, "run", "--setup", "--dir", at("game").string(), "--keys", c.keys, "--until", "1"},
+        dir_);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, c.err);
+  }
 }
 
 }  // namespace

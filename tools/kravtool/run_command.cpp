@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -285,23 +284,13 @@ Nanos lastEventTime(const std::vector<ScriptEvent>& events) {
 int run(const RunOptions& o) {
   std::vector<ScriptEvent> events;
   if (o.keys) {
-    std::ifstream in(*o.keys, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "kravtool run: cannot read %s\n", o.keys->c_str());
-      return kExitUsage;
-    }
-    // A script is a few lines; one that runs on (a device, a runaway
-    // generator) is refused instead of read without end.
-    constexpr std::size_t kLongestScript = 1 << 20;
-    std::string script(kLongestScript + 1, '\0');
-    in.read(script.data(), static_cast<std::streamsize>(script.size()));
-    script.resize(static_cast<std::size_t>(in.gcount()));
-    if (script.size() > kLongestScript) {
-      std::fprintf(stderr, "kravtool run: %s: a key script is 1 MB at most\n", o.keys->c_str());
-      return kExitUsage;
-    }
     std::string error;
-    auto parsed = parseKeyScript(script, error);
+    const std::optional<std::string> script = readKeyScriptFile(*o.keys, error);
+    if (!script) {
+      std::fprintf(stderr, "kravtool run: %s\n", error.c_str());
+      return kExitUsage;
+    }
+    auto parsed = parseKeyScript(*script, error);
     if (!parsed) {
       std::fprintf(stderr, "kravtool run: %s: %s\n", o.keys->c_str(), error.c_str());
       return kExitUsage;
