@@ -3,6 +3,17 @@
 # ./play.sh and by the installed launchers, so that a game started either way
 # finds the same files.
 
+# The player's own files: copied into the game folder only when it has none
+# (or an empty one), and never overwritten; every other shipped file comes
+# anew on every start. The web build reads this same line (CMakeLists.txt).
+KRAV_PLAYERS_FILES="KRAV.REC CLOCK.DLL"
+
+# krav_players_file NAME: whether NAME is one of the player's own files.
+krav_players_file() {
+  case " $KRAV_PLAYERS_FILES " in *" $1 "*) return 0 ;; esac
+  return 1
+}
+
 # krav_game_folder: the folder's path. An XDG_DATA_HOME that is not an
 # absolute path is ignored, as the XDG rules ask.
 krav_game_folder() {
@@ -158,14 +169,11 @@ krav_copy_shipped_files() {
     krav_name="$(basename -- "$krav_file")"
     krav_target="$krav_game_dir/$krav_name"
     krav_clear_left_copies "$krav_game_dir" "$krav_name"
-    case "$krav_name" in
-      KRAV.REC | CLOCK.DLL)
-        # Kept unless it is missing or an empty plain file.
-        if [ -L "$krav_target" ] || { [ -e "$krav_target" ] && ! krav_empty_file "$krav_target"; }; then
-          continue
-        fi
-        ;;
-    esac
+    # The player's own file is kept unless it is missing or an empty plain file.
+    if krav_players_file "$krav_name" &&
+      { [ -L "$krav_target" ] || { [ -e "$krav_target" ] && ! krav_empty_file "$krav_target"; }; }; then
+      continue
+    fi
     krav_temp="$(mktemp -- "$krav_game_dir/.$krav_name.$krav_writer-XXXXXX.tmp")" || return 1
     # The lock tells other starts (elsewhere too) that the copy is being made.
     if command -v flock >/dev/null 2>&1; then
@@ -173,19 +181,18 @@ krav_copy_shipped_files() {
       flock -n 9 2>/dev/null || :
     fi
     cp -- "$krav_file" "$krav_temp" && chmod 644 -- "$krav_temp" || return 1
-    case "$krav_name" in
-      KRAV.REC | CLOCK.DLL)
-        if krav_empty_file "$krav_target"; then
-          # Looked at again just before: the program may have written it meanwhile.
-          mv -fT -- "$krav_temp" "$krav_target" &&
-            echo "$(basename -- "$0"): $krav_target was empty; the shipped $krav_name took its place" >&2
-        else
-          # Put in place only if still missing: another start may have been first.
-          ln -- "$krav_temp" "$krav_target" 2>/dev/null || [ -e "$krav_target" ] || [ -L "$krav_target" ]
-        fi
-        ;;
-      *) mv -fT -- "$krav_temp" "$krav_target" ;;
-    esac || return 1
+    if krav_players_file "$krav_name"; then
+      if krav_empty_file "$krav_target"; then
+        # Looked at again just before: the program may have written it meanwhile.
+        mv -fT -- "$krav_temp" "$krav_target" &&
+          echo "$(basename -- "$0"): $krav_target was empty; the shipped $krav_name took its place" >&2
+      else
+        # Put in place only if still missing: another start may have been first.
+        ln -- "$krav_temp" "$krav_target" 2>/dev/null || [ -e "$krav_target" ] || [ -L "$krav_target" ]
+      fi
+    else
+      mv -fT -- "$krav_temp" "$krav_target"
+    fi || return 1
     rm -f -- "$krav_temp"
     krav_temp=
     exec 9>&-

@@ -14,7 +14,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool playersOwn(std::string_view name) { return name == "KRAV.REC" || name == "CLOCK.DLL"; }
+// The player's own files, as the launchers' folder preparation names them
+// (scripts/game_folder.sh, read by the build).
+#ifndef KRAV_PLAYERS_FILES
+#error "the build names the player's own files"
+#endif
+bool playersOwn(std::string_view name) {
+  std::string_view all = KRAV_PLAYERS_FILES;
+  while (!all.empty()) {
+    const std::size_t blank = all.find(' ');
+    if (all.substr(0, blank) == name) return true;
+    if (blank == std::string_view::npos) break;
+    all.remove_prefix(blank + 1);
+  }
+  return false;
+}
 
 std::string contentOf(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
