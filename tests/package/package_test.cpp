@@ -231,7 +231,8 @@ TEST_F(Package, TheAppStreamFileNamesNoAddressAndTheScreenshotsAreDrawn) {
 // Lintian, Debian's package checker, offline, on both packages: no error
 // and no warning. Its whole report goes to the test's output.
 TEST_F(Package, LintianFindsNoErrorAndNoWarning) {
-  const int status = run("lintian --tag-display-limit 0 --display-level '>=pedantic' --display-experimental " +
+  // Its temporary files go into the scratch folder, which goes with the test.
+  const int status = run("TMPDIR=" + shellQuoted(scratch_.string()) + " lintian --tag-display-limit 0 --display-level '>=pedantic' --display-experimental " +
                          shellQuoted(game_.string()) + " " + shellQuoted(tools_.string()));
   std::cout << "lintian:\n" << out();
   EXPECT_NE(status, -1) << out();
