@@ -34,8 +34,9 @@ TEST(KeyNames, EveryNameFindsItsOwnKeyAndSdlKnowsItsNames) {
       const KeyNaming naming = named.first;
       forEachName(named.second, [&](std::string_view name) {
         EXPECT_EQ(keyNamed(naming, name), k.code) << name;
-        if (naming == KeyNaming::Sdl || naming == KeyNaming::SdlKeypad)
+        if (naming == KeyNaming::Sdl || naming == KeyNaming::SdlKeypad) {
           EXPECT_NE(SDL_GetKeyFromName(std::string(name).c_str()), SDLK_UNKNOWN) << name;
+        }
       });
     }
   }
