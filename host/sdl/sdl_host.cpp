@@ -597,6 +597,7 @@ void SdlHost::takeScreenshot(HostSink& sink) {
     image::writePalettePng(name, frame);
     lastScreenshot_ = name;
     std::fprintf(stderr, "screenshot saved as %s\n", name.c_str());
+    sink.screenshotTaken(name);
   } catch (const image::ImageError&) {
     std::fprintf(stderr, "screenshot could not be written to %s\n", name.c_str());
   }
