@@ -2,12 +2,15 @@
 // TIME in virtual seconds from the program's start.
 //   key NAME [xCOUNT] [every SECONDS]   NAME: SPACE ENTER ESC BACKSPACE TAB UP DOWN
 //                                       LEFT RIGHT INSERT DELETE HOME END PGUP PGDN
-//                                       F1..F12, or one character (S s + -)
+//                                       F1..F12, one character (S s + -), CHRn for
+//                                       the character of code n (0-255), EXTn for
+//                                       the extended key of scan code n
 //   press SHIFT                         a press that gives no character
 //   text STRING                         typed characters (rest of the line)
 //   shot NAME.png|NAME.txt              page 0 as PNG or picture text
 //   state                               one line of the program's values
 //   quit                                the window is closed
+// TIME is in seconds, exact to the nanosecond when written as plain decimals.
 // Blank lines and lines starting with "#" are ignored.
 #pragma once
 
@@ -34,6 +37,9 @@ struct ScriptEvent {
 
 // The key named as in a script, or nullopt.
 std::optional<KeyCode> keyFromName(std::string_view name);
+// The name a script gives the key (keyFromName reads it back); "" for an
+// empty code, which a script writes as "press SHIFT".
+std::string keyName(const KeyCode& code);
 
 // Parses a whole script; on a bad line returns nullopt and sets `error`
 // to "line N: what is wrong".
