@@ -111,10 +111,15 @@ void Platform::hostWait(Nanos deadline, Nanos advanceTo) {
   try {
     host_.waitUntil(deadline, *this);
   } catch (const HostClosed&) {
+    // The run ends where the host ended it, in model time as a key would be.
     hostGone_ = true;
-    if (options_.waitEnded) options_.waitEnded(clock_);
+    waitOver(advanceTo);
     throw;
   }
+  waitOver(advanceTo);
+}
+
+void Platform::waitOver(Nanos advanceTo) {
   if (advanceTo != kStill) clock_ = std::max(clock_, std::min(host_.now() - anchor_, advanceTo));
   if (options_.waitEnded) options_.waitEnded(clock_);
 }

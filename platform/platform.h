@@ -210,6 +210,7 @@ class Platform final : private HostSink {
   // what the host delivered, and when, decides the model time.
   static constexpr Nanos kStill = -1;
   void hostWait(Nanos deadline, Nanos advanceTo = kStill);
+  void waitOver(Nanos advanceTo);
   // Waits until the pacing clock reaches `until`, in the host's time.
   void waitForClock(Nanos until);
   void waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart, bool wantBufferedKey);
