@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "host/replay/session.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "platform/folder_lock.h"
@@ -13,7 +14,8 @@
 int main(int argc, char** argv) {
   try {
     // Asking for help, the version or a bad option ends here, before a window.
-    const krav::SdlHostOptions options = krav::hostOptionsFromCommandLine(argc, argv, krav::Program::Setup);
+    krav::RecordingOptions recording;
+    const krav::SdlHostOptions options = krav::hostOptionsFromCommandLine(argc, argv, krav::Program::Setup, &recording);
     // One copy per game folder: a second one leaves before it touches a file.
     std::string busy;
     const auto lock = krav::FolderLock::take(std::filesystem::current_path(), "KRAV-SET", busy);
@@ -21,11 +23,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "KRAV-SET: %s\n", busy.c_str());
       return 1;
     }
+    // A recording to write or to play: one that cannot be ends here too.
+    krav::Session session = krav::Session::prepare("KRAV-SET", recording.record, recording.replay);
     krav::SdlHost host("KRAV-SET", options);
-    krav::Platform platform(host);
+    krav::Host& run = session.start(host);
+    krav::Platform platform(run, session.platformOptions());
     krav::setup::KravSet program(platform);
-    return krav::exitStatus(
+    const int status = krav::exitStatus(
         krav::runToEnd(platform, krav::setup::kSetupFailureScreen, [&] { krav::setup::runSetupProgram(program); }));
+    session.finish(platform);
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "KRAV-SET: %s\n", e.what());
     return 1;

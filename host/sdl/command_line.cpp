@@ -56,6 +56,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, SdlHostOption
         return failed("option '--scale' takes a whole number from 1 to 32, not '" + value + "'");
       continue;
     }
+    if (name == "--record" || name == "--replay") {
+      std::string value;
+      if (hasValue) value = arg.substr(eq + 1);
+      else if (i + 1 < args.size()) value = args[++i];
+      if (value.empty()) return failed("option '" + name + "' needs a file name");
+      RecordingOptions& r = result.recording;
+      (name == "--record" ? r.record : r.replay) = value;
+      if (!r.record.empty() && !r.replay.empty()) return failed("options '--record' and '--replay' go not together");
+      continue;
+    }
     if (hasValue) {
       if (name == "--help" || name == "--version" || name == "--fullscreen" || name == "--window" ||
           name == "--mute" || name == "--no-filter")
@@ -94,6 +104,8 @@ std::string usageText(Program program) {
          "  --scale N      open the window at N x 320 by N x 240 pixels (N: 1 to 32)\n"
          "  --mute         start with the sound off (Ctrl+M switches)\n"
          "  --no-filter    a plain square wave, without the small-speaker filter\n"
+         "  --record FILE  record the run into FILE, to watch it again or to report a problem\n"
+         "  --replay FILE  play the recording FILE in the window (Esc stops it)\n"
          "  -h, --help     show this help and exit\n"
          "  --version      show the version and exit\n"
          "\n"
@@ -104,11 +116,12 @@ std::string usageText(Program program) {
 
 std::string versionText(Program program) { return std::string(commandName(program)) + " " KRAV_VERSION "\n"; }
 
-SdlHostOptions hostOptionsFromCommandLine(int argc, char** argv, Program program) {
+SdlHostOptions hostOptionsFromCommandLine(int argc, char** argv, Program program, RecordingOptions* recording) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
   const CommandLine line = parseCommandLine(args, SdlHostOptions::fromEnvironment());
   switch (line.action) {
     case CommandLine::Action::Run:
+      if (recording) *recording = line.recording;
       return line.options;
     case CommandLine::Action::Help:
       std::fputs(usageText(program).c_str(), stdout);

@@ -13,10 +13,18 @@ namespace krav {
 
 enum class Program { Game, Setup };
 
+// --record FILE: the run is recorded into FILE; --replay FILE: the recording
+// FILE is played instead of a run. Empty: not asked for.
+struct RecordingOptions {
+  std::string record;
+  std::string replay;
+};
+
 struct CommandLine {
   enum class Action { Run, Help, Version, Error };
   Action action = Action::Run;
   SdlHostOptions options;
+  RecordingOptions recording;
   std::string error;  // for Error: one line, without the command's name
 };
 
@@ -31,6 +39,8 @@ std::string versionText(Program program);
 // --version print to standard output and end the process with status 0; an
 // unknown option or a bad value prints one line of error and the usage to
 // standard error and ends it with status 2. Either way before any window.
-SdlHostOptions hostOptionsFromCommandLine(int argc, char** argv, Program program);
+// `recording`, when given, gets --record and --replay.
+SdlHostOptions hostOptionsFromCommandLine(int argc, char** argv, Program program,
+                                          RecordingOptions* recording = nullptr);
 
 }  // namespace krav

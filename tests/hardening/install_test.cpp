@@ -195,7 +195,7 @@ TEST_F(Installed, TheManualPagesShowWithoutWarningsAndCoverTheCommandLines) {
     EXPECT_EQ(warnings, "") << p.page;
     for (const auto& word : p.sections) EXPECT_NE(text.find(word), std::string::npos) << p.page << ": " << word;
     ASSERT_EQ(command(p.launcher, "--help"), 0) << err();
-    EXPECT_EQ(options(out()).size(), 7u) << out();
+    EXPECT_EQ(options(out()).size(), 9u) << out();
     for (const auto& option : options(out()))
       EXPECT_NE(text.find(option), std::string::npos) << p.page << " lacks " << option;
   }

@@ -20,6 +20,7 @@
 #include "game/startup/startup.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
+#include "host/replay/replay.h"
 #include "image/image.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
@@ -288,17 +289,10 @@ std::optional<RunOptions> parseOptions(const Args& args) {
   return o;
 }
 
-Nanos lastEventTime(const std::vector<ScriptEvent>& events) {
-  Nanos last = 0;
-  for (const ScriptEvent& e : events)
-    last = std::max(last, e.time + (e.verb == ScriptEvent::Verb::Key    ? e.every * (e.count - 1)
-                                    : e.verb == ScriptEvent::Verb::Hold ? e.heldFor
-                                                                        : 0));
-  return last;
-}
-
-int run(const RunOptions& o) {
+int run(RunOptions o) {
   std::vector<ScriptEvent> events;
+  // A recording plays from its own KRAV.REC and CLOCK.DLL in a scratch copy of DIR.
+  std::unique_ptr<PreparedReplay> replay;
   if (o.keys) {
     std::ifstream in(*o.keys, std::ios::binary);
     if (!in) {
@@ -307,21 +301,39 @@ int run(const RunOptions& o) {
     }
     // A script is a few lines; one that runs on (a device, a runaway
     // generator) is refused instead of read without end.
-    constexpr std::size_t kLongestScript = 1 << 20;
-    std::string script(kLongestScript + 1, '\0');
-    in.read(script.data(), static_cast<std::streamsize>(script.size()));
-    script.resize(static_cast<std::size_t>(in.gcount()));
-    if (script.size() > kLongestScript) {
-      std::fprintf(stderr, "kravtool run: %s: a key script is 1 MB at most\n", o.keys->c_str());
+    // A recording is longer: a few hundred kilobytes an hour.
+    constexpr std::size_t kLongestScript = 1 << 20, kLongestRecording = 64 << 20;
+    std::string script;
+    char buffer[65536];
+    while (script.size() <= kLongestRecording && (in.read(buffer, sizeof buffer) || in.gcount() > 0))
+      script.append(buffer, static_cast<std::size_t>(in.gcount()));
+    const bool recording = isRecording(script);
+    if (script.size() > (recording ? kLongestRecording : kLongestScript)) {
+      std::fprintf(stderr, "kravtool run: %s: a %s is %s at most\n", o.keys->c_str(),
+                   recording ? "recording" : "key script", recording ? "64 MB" : "1 MB");
       return kExitUsage;
     }
     std::string error;
-    auto parsed = parseKeyScript(script, error);
-    if (!parsed) {
-      std::fprintf(stderr, "kravtool run: %s: %s\n", o.keys->c_str(), error.c_str());
-      return kExitUsage;
+    if (recording) {
+      try {
+        replay = std::make_unique<PreparedReplay>(script, o.dir);
+      } catch (const ReplayError& e) {
+        std::fprintf(stderr, "kravtool run: %s: %s\n", o.keys->c_str(), e.what());
+        return kExitUsage;
+      }
+      if (o.setup && replay->program() != "KRAV-SET") {
+        std::fprintf(stderr, "kravtool run: %s is a recording of KRAV, not of KRAV-SET\n", o.keys->c_str());
+        return kExitUsage;
+      }
+      o.setup = replay->program() == "KRAV-SET";
+    } else {
+      auto parsed = parseKeyScript(script, error);
+      if (!parsed) {
+        std::fprintf(stderr, "kravtool run: %s: %s\n", o.keys->c_str(), error.c_str());
+        return kExitUsage;
+      }
+      events = std::move(*parsed);
     }
-    events = std::move(*parsed);
   }
   std::error_code ec;
   if (!fs::is_directory(o.dir, ec)) {
@@ -331,9 +343,11 @@ int run(const RunOptions& o) {
 
   HeadlessHost host;
   host.setNoteLog(o.notes.has_value());  // a long run keeps no log that nobody reads
+  if (replay) replay->load(host, kScriptGrace);
   host.addScript(events);
-  host.setTimeLimit(o.until ? static_cast<Nanos>(std::llround(*o.until * 1e9)) : lastEventTime(events) + kScriptGrace);
-  Platform p(host, PlatformOptions{o.dir, true});
+  if (o.until) host.setTimeLimit(static_cast<Nanos>(std::llround(*o.until * 1e9)));
+  else if (!replay) host.setTimeLimit(lastEventTime(events) + kScriptGrace);
+  Platform p(host, replay ? replay->platformOptions() : PlatformOptions{o.dir, true});
   std::string whyNot;
   std::optional<Runnable> program = makeProgram(o, p, whyNot);
   if (!program) {
