@@ -354,6 +354,47 @@ TEST(Replay, ARecordedRunPlaysAgainScreenForScreenKeyForKeyAndEndsTheSame) {
   }
 }
 
+// In real time, through a real host: the replay keeps pace with the host's
+// clock, shows what the headless replay shows, and the player's keys do
+// nothing, except Esc, which stops it.
+TEST(Replay, InRealTimeThePlayersKeysDoNothingButEscStopsIt) {
+  std::string recording, again;
+  playLive(kScenarios[2], 29, recording);
+  const Outcome headless = playBack(recording, again);
+  const auto inRealTime = [&](LateHost& real, Outcome& out) {
+    Folder data;
+    const PreparedReplay replay(recording, data.path);
+    ReplayHost host(real, replay);
+    const Platform* seen = nullptr;
+    PlatformOptions options = replay.platformOptions();
+    options.waitEnded = [&](Nanos) { out.see(*seen); };
+    Platform p(host, options);
+    seen = &p;
+    ProgramRun run(replay.program(), p);
+    out.end = run.run(p);
+    out.finish(p, run, replay.folder());
+  };
+  LateHost real(31);
+  for (int i = 0; i < 40; ++i)
+    real.press(i * 777 * kMillisecond, i % 4 == 0 ? keys::kSpace : i % 4 == 1 ? KeyCode("x") : i % 4 == 2 ? keys::kUp : keys::kEnter);
+  Outcome paced;
+  inRealTime(real, paced);
+  EXPECT_EQ(paced.screens, headless.screens);
+  EXPECT_EQ(paced.state, headless.state);
+  EXPECT_EQ(paced.clock, headless.clock);
+  EXPECT_EQ(paced.files, headless.files);
+  EXPECT_GE(real.sinceStart(), paced.clock) << "it took its time";
+  EXPECT_LT(real.sinceStart(), paced.clock + kSecond);
+
+  LateHost stopped(37);
+  stopped.press(10 * kSecond, keys::kEscape);
+  Outcome cut;
+  inRealTime(stopped, cut);
+  EXPECT_EQ(cut.end, ProgramEnd::Closed);
+  EXPECT_NEAR(static_cast<double>(stopped.sinceStart()) / kSecond, 10, 0.1);
+  EXPECT_LT(cut.clock, 10'100 * kMillisecond);
+}
+
 // A program killed while it recorded leaves its recording up to the last
 // line written: that part plays as the whole recording does, up to its last
 // event.
