@@ -1,6 +1,7 @@
 // The web build's program: KRAV, or KRAV-SET when the page asks for it (its
-// one argument), over the web host in the shared game folder. The programs'
-// bodies are the desktop ones; only the host differs.
+// one argument), or a replay ("--replay FILE"), over the web host in the
+// shared game folder. The programs' bodies are the desktop ones; only the
+// host differs.
 #include <cstdio>
 #include <exception>
 #include <string_view>
@@ -8,19 +9,22 @@
 #include "game/krav.h"
 #include "game/startup/startup.h"
 #include "host/web/web_host.h"
+#include "host/web/web_session.h"
 #include "platform/platform.h"
 #include "platform/program_end.h"
 #include "setup/krav_set.h"
 
 int main(int argc, char** argv) {
-  const bool setup = argc > 1 && std::string_view(argv[1]) == "KRAV-SET";
+  bool setup = argc > 1 && std::string_view(argv[1]) == "KRAV-SET";
   krav::WebHost host;
   int status = 1;
   try {
     host.openGameFolder();
-    krav::PlatformOptions options;
-    options.directory = krav::WebHost::kGameFolder;
-    krav::Platform platform(host, options);
+    // Recorded for the page's Save replay, or a replay of the file it was given.
+    krav::Session session = krav::web::sessionFor(argc, argv, krav::WebHost::kGameFolder);
+    setup = session.program() == "KRAV-SET";
+    krav::Host& run = session.start(host);
+    krav::Platform platform(run, session.platformOptions());
     if (setup) {
       krav::setup::KravSet program(platform);
       status = krav::exitStatus(
@@ -30,6 +34,7 @@ int main(int argc, char** argv) {
       status = krav::exitStatus(
           krav::runToEnd(platform, krav::kGameFailureScreen, [&] { krav::runGameProgram(program); }));
     }
+    session.finish(platform);
     // The page keeps the last screen: show it as the program left it (its
     // last drawing, a cleared page, comes after its last wait).
     platform.sync(true);
