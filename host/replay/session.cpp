@@ -61,6 +61,11 @@ Session Session::prepare(const std::string& program, const std::string& record, 
     if (s.program_ != program)
       throw ReplayError(replay + " is a recording of " + s.program_ + "; play it with " +
                         (s.program_ == "KRAV" ? "vortanel" : "vortanel-setup") + " --replay");
+    // Other data files (pictures, letters) may make another version's run go otherwise.
+    const std::string& version = s.replay_->recording().header.version;
+    if (!version.empty() && version != KRAV_VERSION)
+      std::fprintf(stderr, "%s was recorded with version %s, this is %s: the replay may go otherwise\n",
+                   replay.c_str(), version.c_str(), KRAV_VERSION);
     return s;
   }
   if (record.empty()) {
