@@ -141,7 +141,8 @@ void Platform::showBackgroundOnce() {
   if (hostGone_) return;
   // The modelled display shows the background from its next refresh after
   // it was set; until then it must stay.
-  if (options_.pacing && backgroundSince_ >= 0) waitForClock((backgroundSince_ / pacing::kRefresh + 1) * pacing::kRefresh);
+  if (options_.pacing && backgroundSince_ >= 0)
+    waitForClock((backgroundSince_ / pacing::kRefresh + 1) * pacing::kRefresh);
   if (background_ != presentedBackground_) presentNow();
 }
 
@@ -171,7 +172,6 @@ std::string twoNumbers(int a, char separator, int b) {
   auto digit = [](int v) { return static_cast<char>('0' + (v % 10 + 10) % 10); };
   return {digit(a / 10), digit(a), separator, digit(b / 10), digit(b)};
 }
-
 
 // Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back.
 long long daysFromCivil(long long y, int m, int d) {
