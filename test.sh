@@ -23,6 +23,7 @@ if krav_web_wanted; then
   krav_build_web "$WEB_BUILD_DIR"
   echo "Web tests (headless Chromium)"
   KRAVTOOL="$BUILD_DIR/kravtool" KRAV_WEB_SITE="$WEB_BUILD_DIR/site" node "$ROOT/tests/web/browser.test.mjs"
+  KRAVTOOL="$BUILD_DIR/kravtool" KRAV_WEB_SITE="$WEB_BUILD_DIR/site" node "$ROOT/tests/web/replay.test.mjs"
 else
   echo "Web tests skipped (sanitizer run or KRAV_WEB=0)"
 fi

@@ -10,6 +10,8 @@
 #   bench/cpu-vs-peer.sh [SECONDS]      (default 10)
 # CPU_SHOTS=DIR keeps an xwd picture of the screen at the end of each phase.
 # KRAV_SCALE (default 2) sizes KRAV's window to 640 x 480, the peer's size.
+# KRAV_ARGS are passed to KRAV, e.g. KRAV_ARGS="--record bench.rec" to
+# measure the recorder (the recording goes into the run's game folder).
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SECONDS_EACH="${1:-10}"
@@ -139,7 +141,8 @@ echo "Measuring ${SECONDS_EACH} s per phase on display $DISPLAY ..."
 # KRAV: the start-up takes about a second and the title's reveal a fifth;
 # the title then stays 15 s, the records panel 5 s. Each still screen is
 # measured inside its own time.
-start "$BUILD_DIR/KRAV"
+# shellcheck disable=SC2086  # KRAV_ARGS are words
+start "$BUILD_DIR/KRAV" ${KRAV_ARGS:-}
 sleep 2
 title_seconds=$((SECONDS_EACH < 12 ? SECONDS_EACH : 12))
 SECONDS_EACH="$title_seconds" measure "KRAV title" "$PROGRAM_PID"

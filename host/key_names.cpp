@@ -75,15 +75,6 @@ std::optional<KeyCode> keyNamed(KeyNaming naming, std::string_view name) {
   return std::nullopt;
 }
 
-std::string scriptNameOf(const KeyCode& code) {
-  for (const KeyName& k : kKeyNames)
-    if (k.code == code) return std::string(k.script);
-  if (!code.isCharacter()) return {};
-  const auto c = static_cast<unsigned char>(code.firstCharacter());
-  if (c <= ' ' || c == 0x7f) return {};
-  return utf8FromCp850(std::string(1, static_cast<char>(c)));
-}
-
 std::vector<KeyCode> keysFromText(std::string_view utf8) {
   std::vector<KeyCode> codes;
   for (std::size_t i = 0; i < utf8.size();) {

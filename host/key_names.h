@@ -31,11 +31,6 @@ enum class KeyNaming { Script, Browser, Sdl, SdlKeypad };
 // The key that `name` names in `naming`, or nullopt.
 std::optional<KeyCode> keyNamed(KeyNaming naming, std::string_view name);
 
-// A key script's name for `code`: the table's name, or the character itself
-// (as UTF-8) for an ordinary key; empty for no key or a character that has
-// no name a script can write (a control character, a blank).
-std::string scriptNameOf(const KeyCode& code);
-
 // The key presses of typed text (UTF-8), one a character: an input method may
 // commit several at once. A character that code page 850 lacks is still a
 // press, without a character.

@@ -83,6 +83,7 @@ void Platform::setColours(int foreground, int background) {
   if (background >= 0 && (background & 15) != background_) {
     showBackgroundOnce();
     background_ = background & 15;
+    backgroundSince_ = clock_;
   }
 }
 

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/data_files.h"
 #include "platform/failure.h"
 #include "platform/numbers.h"
 #include "platform/pacing.h"
@@ -43,8 +44,10 @@ void checkBareName(std::string_view name) {
     fail(Failure::PathFileAccessError);
 }
 
+}  // namespace
+
 // The file in `dir` whose name matches without regard to case; an exact match first.
-std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
+std::optional<fs::path> findDataFile(const fs::path& dir, std::string_view name) {
   std::error_code ec;
   const fs::path exact = dir / std::string(name);
   if (fs::is_regular_file(exact, ec)) return exact;
@@ -57,6 +60,8 @@ std::optional<fs::path> findFile(const fs::path& dir, std::string_view name) {
   }
   return found;
 }
+
+namespace {
 
 // A data file is a plain file (or a link to one) of at most this size; the
 // largest shipped files, the pictures, are 64,400 bytes. A pipe, a device or
@@ -106,7 +111,7 @@ void Platform::openInput(std::string_view name) {
   charge(pacing::kCall + pacing::kFileOpen);
   closeFile();
   checkBareName(name);
-  const auto path = findFile(options_.directory, name);
+  const auto path = findDataFile(options_.directory, name);
   if (!path) fail(Failure::FileNotFound);
   inputData_ = readDataFile(*path);
   inputPos_ = 0;
@@ -117,7 +122,7 @@ void Platform::openOutput(std::string_view name) {
   charge(pacing::kCall + pacing::kFileOpen);
   closeFile();
   checkBareName(name);
-  const auto existing = findFile(options_.directory, name);
+  const auto existing = findDataFile(options_.directory, name);
   output_->open(existing ? *existing : std::filesystem::path(options_.directory) / std::string(name),
                host_.unnamedFiles() ? SafeReplace::Temporary::Unnamed : SafeReplace::Temporary::Named);
   fileMode_ = FileMode::Output;

@@ -36,6 +36,10 @@ class HostSink {
   // (a Shift alone): it still counts as a press.
   virtual void keyPressed(const KeyCode& code) = 0;
   virtual Frame frame() const = 0;
+  // The host wrote frame() to a screenshot file of that name (its own key
+  // for it, never a press): a recorder between the host and the platform
+  // writes it down.
+  virtual void screenshotTaken(std::string_view file) { (void)file; }
 
  protected:
   ~HostSink() = default;

@@ -38,8 +38,7 @@ void Platform::waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart
   for (;;) {
     if (wantBufferedKey ? keyCount_ > 0 : keyPresses_ != pressesAtStart) return;
     if (clock_ >= deadline) return;
-    hostWait(deadline == kNever ? kNever : anchor_ + deadline);
-    clock_ = std::max(clock_, host_.now() - anchor_);
+    hostWait(deadline == kNever ? kNever : anchor_ + deadline, deadline);
   }
 }
 

@@ -178,10 +178,18 @@ void Platform::playMusic(std::string_view text) {
   }
   // In the foreground the tune is as good as played when one entry is left.
   if (!music_.background) {
-    while (notes_.size() > 1) {
-      hostWait(host_.now() + 2 * kMillisecond);
-      clock_ = std::max(clock_, host_.now() - anchor_);
+    forgetBegunNotes();
+    while (beginsCount_ > 1) {
+      waitForClock(noteBegins_[beginsHead_]);
+      forgetBegunNotes();
     }
+  }
+}
+
+void Platform::forgetBegunNotes() {
+  while (beginsCount_ > 0 && noteBegins_[beginsHead_] <= clock_) {
+    beginsHead_ = (beginsHead_ + 1) % noteBegins_.size();
+    --beginsCount_;
   }
 }
 
@@ -193,16 +201,23 @@ void Platform::queueNote(double frequency, double seconds) {
   if (sounding < kLegato) queueEntry(NoteEntry{0, seconds * (8 - sounding) / 8});
 }
 
-// Appends one entry, waiting while the queue is full until the player has
-// taken an entry out; the player is told at once so an idle one starts.
+// Appends one entry, waiting while the queue is full until the player takes
+// an entry out; the player is told at once so an idle one starts. The wait
+// is the modelled player's: an entry is taken when it begins, right after
+// the one before it ends. The host's player follows in real time; should it
+// fall far behind (a stalled sound device), what no longer fits is not
+// sounded, and the program's time stays the same.
 void Platform::queueEntry(const NoteEntry& entry) {
-  if (notes_.full()) {
+  forgetBegunNotes();
+  if (beginsCount_ >= noteBegins_.size()) {
     host_.notesQueued();
-    while (notes_.full()) {
-      hostWait(host_.now() + 2 * kMillisecond);
-      clock_ = std::max(clock_, host_.now() - anchor_);
-    }
+    waitForClock(noteBegins_[beginsHead_]);
+    forgetBegunNotes();
   }
+  const Nanos begins = std::max(clock_, playerFreeAt_);
+  playerFreeAt_ = begins + static_cast<Nanos>(entry.seconds * static_cast<double>(kSecond) + 0.5);
+  noteBegins_[(beginsHead_ + beginsCount_) % noteBegins_.size()] = begins;
+  ++beginsCount_;
   notes_.push(entry);
   host_.notesQueued();
 }

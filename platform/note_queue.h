@@ -18,7 +18,12 @@ struct NoteEntry {
 
 class NoteQueue {
  public:
+  // The machine's queue: the program waits for room beyond this many
+  // entries (in model time, see Platform::queueEntry).
   static constexpr std::size_t kCapacity = 38;
+  // Room for a player that lags behind the model by up to a few hundred
+  // entries.
+  static constexpr std::size_t kSlots = 256;
 
   std::size_t size() const {
     return tail_.load(std::memory_order_acquire) - head_.load(std::memory_order_acquire);
@@ -26,11 +31,11 @@ class NoteQueue {
   bool full() const { return size() >= kCapacity; }
   bool empty() const { return size() == 0; }
 
-  // Producer side. Returns false when the queue is full.
+  // Producer side. Returns false when every slot is taken.
   bool push(const NoteEntry& entry) {
     const std::size_t tail = tail_.load(std::memory_order_relaxed);
-    if (tail - head_.load(std::memory_order_acquire) >= kCapacity) return false;
-    slots_[tail % kCapacity] = entry;
+    if (tail - head_.load(std::memory_order_acquire) >= kSlots) return false;
+    slots_[tail % kSlots] = entry;
     tail_.store(tail + 1, std::memory_order_release);
     return true;
   }
@@ -39,13 +44,13 @@ class NoteQueue {
   bool pop(NoteEntry& entry) {
     const std::size_t head = head_.load(std::memory_order_relaxed);
     if (tail_.load(std::memory_order_acquire) == head) return false;
-    entry = slots_[head % kCapacity];
+    entry = slots_[head % kSlots];
     head_.store(head + 1, std::memory_order_release);
     return true;
   }
 
  private:
-  std::array<NoteEntry, kCapacity> slots_{};
+  std::array<NoteEntry, kSlots> slots_{};
   std::atomic<std::size_t> head_{0};
   std::atomic<std::size_t> tail_{0};
 };

@@ -43,6 +43,10 @@ inline constexpr Nanos kMusicCommand = 1'000;
 // How often a long piece of work stops to let real time catch up and to show
 // page 0: a frame's time of modelled work.
 inline constexpr Nanos kSyncSlice = kSecond / 120;
+// The modelled display's refresh: a screen background is seen from the next
+// refresh after it was set, on a fixed grid of the pacing clock, whatever
+// the host's own display does.
+inline constexpr Nanos kRefresh = kSecond / 60;
 // If real time runs this far ahead of the pacing clock (the process was
 // stopped, the machine was busy), the clock is re-anchored instead of racing.
 inline constexpr Nanos kReanchorLag = kSecond / 4;

@@ -108,14 +108,26 @@ void Platform::sync(bool waiting) {
   nextSync_ = clock_ + pacing::kSyncSlice;
 }
 
-void Platform::hostWait(Nanos deadline) {
+void Platform::hostWait(Nanos deadline, Nanos advanceTo) {
   if (hostGone_) throw HostClosed("the run has ended");
   try {
     host_.waitUntil(deadline, *this);
   } catch (const HostClosed&) {
+    // The run ends where the host ended it, in model time as a key would be.
     hostGone_ = true;
+    waitOver(advanceTo);
     throw;
   }
+  waitOver(advanceTo);
+}
+
+void Platform::waitOver(Nanos advanceTo) {
+  if (advanceTo != kStill) clock_ = std::max(clock_, std::min(host_.now() - anchor_, advanceTo));
+  if (options_.waitEnded) options_.waitEnded(clock_);
+}
+
+void Platform::waitForClock(Nanos until) {
+  while (clock_ < until) hostWait(anchor_ + until, until);
 }
 
 void Platform::presentNow() {
@@ -128,11 +140,12 @@ void Platform::presentNow() {
 }
 
 void Platform::showBackgroundOnce() {
-  if (hostGone_ || background_ == presentedBackground_) return;
-  const Nanos due = lastPresent_ + host_.frameInterval();
-  while (presentedOnce_ && host_.now() < due) hostWait(due);
-  if (options_.pacing) clock_ = std::max(clock_, host_.now() - anchor_);
-  presentNow();
+  if (hostGone_) return;
+  // The modelled display shows the background from its next refresh after
+  // it was set; until then it must stay.
+  if (options_.pacing && backgroundSince_ >= 0)
+    waitForClock((backgroundSince_ / pacing::kRefresh + 1) * pacing::kRefresh);
+  if (background_ != presentedBackground_) presentNow();
 }
 
 void Platform::serviceTimer() {
@@ -161,15 +174,54 @@ std::string twoNumbers(int a, char separator, int b) {
   auto digit = [](int v) { return static_cast<char>('0' + (v % 10 + 10) % 10); };
   return {digit(a / 10), digit(a), separator, digit(b / 10), digit(b)};
 }
+
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, and back.
+long long daysFromCivil(long long y, int m, int d) {
+  y -= m <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civilFromDays(long long z, LocalDateTime& t) {
+  z += 719468;
+  const long long era = (z >= 0 ? z : z - 146096) / 146097;
+  const long long doe = z - era * 146097;
+  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const long long mp = (5 * doy + 2) / 153;
+  t.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  t.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  t.year = static_cast<int>(yoe + era * 400 + (t.month <= 2));
+}
 }  // namespace
 
+LocalDateTime advancedBy(const LocalDateTime& start, Nanos elapsed) {
+  const long long seconds = daysFromCivil(start.year, start.month, start.day) * 86400 + start.hour * 3600LL +
+                            start.minute * 60LL + start.second + std::max<Nanos>(elapsed, 0) / kSecond;
+  const long long days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+  const long long inDay = seconds - days * 86400;
+  LocalDateTime t;
+  civilFromDays(days, t);
+  t.hour = static_cast<int>(inDay / 3600);
+  t.minute = static_cast<int>(inDay / 60 % 60);
+  t.second = static_cast<int>(inDay % 60);
+  return t;
+}
+
+LocalDateTime Platform::localDateTime() {
+  return options_.startDateTime ? advancedBy(*options_.startDateTime, clock_) : host_.localDateTime();
+}
+
 std::string Platform::currentDate() {
-  const LocalDateTime t = host_.localDateTime();
+  const LocalDateTime t = localDateTime();
   return twoNumbers(t.day, '/', t.month);
 }
 
 std::string Platform::currentTime() {
-  const LocalDateTime t = host_.localDateTime();
+  const LocalDateTime t = localDateTime();
   return twoNumbers(t.hour, ':', t.minute);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ struct Frame;
 // refresh just what changed.
 void frameToPixels(const Frame& frame, std::uint32_t* out, std::size_t pitch, ScreenRect part = {});
 
+// A date and time `elapsed` later (whole seconds; the calendar's own rules).
+LocalDateTime advancedBy(const LocalDateTime& start, Nanos elapsed);
+
 struct PlatformOptions {
   // Folder in which data files are looked up (the programs' current directory).
   std::string directory = ".";
@@ -68,6 +72,16 @@ struct PlatformOptions {
   // rename", "after rename"), so that a test can stop the writer there.
   // Unset in the programs.
   Callback<void(std::string_view step)> writeStep = nullptr;
+  // Told after every wait in the host (and when the host ends the run) with
+  // the pacing clock as the program goes on from the wait: the model time at
+  // which the program takes what the host delivered during it. A recorder
+  // writes each key down with this time, so that a host with virtual time
+  // delivers it at the same point of the run. Unset: nobody is told.
+  Callback<void(Nanos clock)> waitEnded = nullptr;
+  // When set, the date and time the programs read are these advanced by the
+  // pacing clock, instead of the host's: a recorded run and its replays show
+  // the same. Unset: the host's local date and time.
+  std::optional<LocalDateTime> startDateTime = std::nullopt;
 };
 
 class Platform final : private HostSink {
@@ -125,6 +139,8 @@ class Platform final : private HostSink {
   void stopTimer();
   std::string currentDate();  // "DD/MM"
   std::string currentTime();  // "HH:MM"
+  // The local date and time the programs see (PlatformOptions::startDateTime).
+  LocalDateTime localDateTime();
 
   // ---- Inspection (tests, tools, hosts) ----------------------------------
   int activePage() const { return active_; }
@@ -192,8 +208,15 @@ class Platform final : private HostSink {
   void rawLine(long long x1, long long y1, long long x2, long long y2, int colour);
   bool drawCell(int row, int column, unsigned char ch);  // true if a pixel changed
   // The host's wait; notes a HostClosed it throws, and throws it again at
-  // once after the run has ended.
-  void hostWait(Nanos deadline);
+  // once after the run has ended. With `advanceTo`, the pacing clock follows
+  // the host's time during the wait, up to `advanceTo` at most, so it never
+  // takes up the host's lateness (an oversleep, a slow sound device): only
+  // what the host delivered, and when, decides the model time.
+  static constexpr Nanos kStill = -1;
+  void hostWait(Nanos deadline, Nanos advanceTo = kStill);
+  void waitOver(Nanos advanceTo);
+  // Waits until the pacing clock reaches `until`, in the host's time.
+  void waitForClock(Nanos until);
   void waitForKeyOrDeadline(Nanos deadline, std::uint64_t pressesAtStart, bool wantBufferedKey);
   void serviceTimer();
   void presentNow();
@@ -204,6 +227,8 @@ class Platform final : private HostSink {
   void resetDrawState();
   void queueNote(double frequency, double seconds);
   void queueEntry(const NoteEntry& entry);
+  // Drops from the modelled queue the entries that have begun by now.
+  void forgetBegunNotes();
   void failIfNoInput();
   void writeRaw(std::string_view bytes);
 
@@ -236,6 +261,13 @@ class Platform final : private HostSink {
 
   MusicState music_;
   NoteQueue notes_;
+  // The sound player as the machine has it, in model time: when each entry
+  // that has not begun yet begins, and when the last one queued ends. Waits
+  // for room in the queue and for the end of a tune follow it, not the
+  // host's player, whose timing is the sound device's.
+  std::array<Nanos, NoteQueue::kCapacity> noteBegins_{};
+  std::size_t beginsHead_ = 0, beginsCount_ = 0;
+  Nanos playerFreeAt_ = 0;
 
   Callback<void()> timerHandler_;
   bool timerOn_ = false;
@@ -249,6 +281,7 @@ class Platform final : private HostSink {
   bool presentedOnce_ = false;
   std::uint64_t page0Version_ = 1, presentedVersion_ = 0;
   int presentedBackground_ = -1;
+  Nanos backgroundSince_ = -1;  // model time at which the program last set the screen background
   std::uint64_t framesPresented_ = 0;
   std::uint64_t busyWaitPasses_ = 0;
 };

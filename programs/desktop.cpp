@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "host/replay/session.h"
 #include "host/sdl/message_box.h"
 #include "platform/platform.h"
 #include "programs/exit_codes.h"
@@ -19,6 +20,7 @@ namespace krav {
 namespace {
 
 bool isKeyRepeat(std::string_view text) { return TypematicRate::parse(text).has_value(); }
+bool isFileName(std::string_view text) { return !text.empty(); }
 
 using options::Value;
 
@@ -35,6 +37,10 @@ constexpr options::Row kDesktopOptions[] = {
         .setBy("KRAV_KEY_REPEAT"),
     options::flag("no-message-box", "a failure before the window goes to standard error only")
         .setBy("KRAV_MESSAGE_BOX", "0"),
+    options::text("record", "FILE", "record the run into FILE, to watch it again or to report a problem", isFileName,
+                  "a file name"),
+    options::text("replay", "FILE", "play the recording FILE in the window (Esc stops it)", isFileName,
+                  "a file name"),
     options::flag("help", "show this help and exit").withLetter('h'),
     options::flag("version", "show the version and exit"),
 };
@@ -49,6 +55,8 @@ void apply(const options::Given& g, CommandLine& line) {
   else if (name == "no-filter") o.speakerFilter = false;
   else if (name == "key-repeat") o.keyRepeat = *TypematicRate::parse(g.value);
   else if (name == "no-message-box") line.messageBox = false;
+  else if (name == "record") line.record = g.value;
+  else if (name == "replay") line.replay = g.value;
   else if (name == "help") line.action = CommandLine::Action::Help;
   else if (name == "version" && line.action != CommandLine::Action::Help) line.action = CommandLine::Action::Version;
 }
@@ -66,6 +74,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& args, const std::ve
     return line;
   }
   for (const options::Given& g : parsed->options) apply(g, line);
+  if (!line.record.empty() && !line.replay.empty()) {
+    line.action = CommandLine::Action::Error;
+    line.error = "options '--record' and '--replay' do not go together";
+  }
   return line;
 }
 
@@ -127,16 +139,23 @@ int runOnDesktop(const ProgramDescription& program, int argc, char** argv) {
       return exit_code::kFailure;
     }
     if (!busy.empty()) std::fprintf(stderr, "%s: %s\n", name.c_str(), busy.c_str());
+    // A recording to write or to play, and the window: one that cannot be
+    // made ends here, before the program starts.
+    std::unique_ptr<Session> session;
     std::unique_ptr<SdlHost> host;
     try {
+      session = std::make_unique<Session>(Session::prepare(name, line.record, line.replay));
       host = std::make_unique<SdlHost>(std::string(program.windowTitle), line.options,
                                        std::string(program.windowClass));
     } catch (const std::exception& e) {
       reportStartFailure(name, e.what(), line.messageBox);
       return exit_code::kFailure;
     }
-    Platform platform(*host);
-    return exitStatus(program.runOn(platform));
+    Host& run = session->start(*host);  // before the platform's options, which refer to what it makes
+    Platform platform(run, session->platformOptions());
+    const int status = exitStatus(program.runOn(platform));
+    session->finish(platform);
+    return status;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
     return exit_code::kFailure;

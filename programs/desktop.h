@@ -22,6 +22,9 @@ struct CommandLine {
   // Whether a failure before the window is also shown in a message box when
   // standard error is no terminal (a start from the desktop's menu).
   bool messageBox = true;
+  // --record FILE: the run is recorded into FILE; --replay FILE: the
+  // recording FILE is played instead of a run. Empty: not asked for.
+  std::string record, replay;
   std::string error;  // for Error: one line, without the command's name
 };
 

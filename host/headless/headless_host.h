@@ -16,6 +16,7 @@
 #include "host/key_repeat.h"
 #include "host/silent_player.h"
 #include "platform/host.h"
+#include "platform/key_code.h"
 
 namespace krav {
 

@@ -14,6 +14,7 @@
 
 #include "host/key_names.h"
 #include "platform/cp850.h"
+#include "platform/key_code.h"
 
 namespace krav {
 
@@ -23,12 +24,34 @@ namespace {
 // 115 days), so no time overflows the clock.
 constexpr double kLatestSeconds = 1e7;
 // A script is a few lines; a longer file is refused.
-constexpr std::size_t kLongestScript = 1 << 20;
 // A key is held for at most ten minutes.
 constexpr Nanos kLongestHold = 600 * kSecond;
 
+// Plain decimals ("12.345678901") are read exactly, to the nanosecond, as a
+// recording writes its times; other forms of a number (1e3) through strtod.
+bool parseDecimalSeconds(std::string_view text, Nanos& out) {
+  const std::size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
+  const auto digits = [](std::string_view d) {
+    for (const char c : d)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  if (whole.empty() || whole.size() > 8 || !digits(whole) || !digits(fraction) ||
+      (dot != std::string_view::npos && fraction.empty()))
+    return false;
+  Nanos seconds = 0, nanos = 0;
+  for (const char c : whole) seconds = seconds * 10 + (c - '0');
+  for (std::size_t i = 0; i < 9; ++i) nanos = nanos * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  if (fraction.size() > 9 && fraction[9] >= '5') ++nanos;  // the tenth digit rounds
+  out = seconds * kSecond + nanos;
+  return out <= static_cast<Nanos>(kLatestSeconds) * kSecond;
+}
+
 bool parseSeconds(std::string_view text, Nanos& out) {
   if (text.empty()) return false;
+  if (parseDecimalSeconds(text, out)) return true;
   const std::string s(text);
   char* end = nullptr;
   const double v = std::strtod(s.c_str(), &end);
@@ -48,14 +71,32 @@ bool bareName(const std::string& name) {
 
 }  // namespace
 
+namespace {
+// "CHR65", "EXT72": a number from 0 to 255 after the prefix, in plain digits.
+std::optional<int> numberAfter(std::string_view name, std::string_view prefix) {
+  if (name.size() <= prefix.size() || name.size() > prefix.size() + 3 || name.substr(0, prefix.size()) != prefix)
+    return std::nullopt;
+  int n = 0;
+  for (const char c : name.substr(prefix.size())) {
+    if (c < '0' || c > '9') return std::nullopt;
+    n = n * 10 + (c - '0');
+  }
+  if (n > 255 || std::to_string(n) != name.substr(prefix.size())) return std::nullopt;
+  return n;
+}
+}  // namespace
+
 std::optional<KeyCode> keyFromName(std::string_view name) {
   if (const auto code = keyNamed(KeyNaming::Script, name)) return code;
+  if (const auto n = numberAfter(name, "CHR")) return KeyCode(static_cast<char>(*n));
+  if (const auto n = numberAfter(name, "EXT")) return KeyCode::extended(static_cast<char>(*n));
   const std::string bytes = cp850FromUtf8(name);
   if (bytes.size() == 1) return KeyCode(bytes[0]);
   return std::nullopt;
 }
 
-std::optional<std::string> readKeyScriptFile(const std::filesystem::path& path, std::string& error) {
+std::optional<std::string> readKeyScriptFile(const std::filesystem::path& path, std::string& error,
+                                             std::size_t most) {
   const auto fail = [&](const char* why) {
     error = path.string() + ": " + why;
     return std::nullopt;
@@ -67,10 +108,13 @@ std::optional<std::string> readKeyScriptFile(const std::filesystem::path& path, 
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  constexpr const char* kNotAScript = "a key script is a plain file of at most 1 MB";
+  const std::string notAScript = most > kLongestKeyScript
+                                     ? "a key script is a plain file of at most 1 MB, a recording of at most " +
+                                           std::to_string(most >> 20) + " MB"
+                                     : "a key script is a plain file of at most 1 MB";
   struct stat st {};
   if (::fstat(fd, &st) != 0) return fail(std::strerror(errno));
-  if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(kLongestScript)) return fail(kNotAScript);
+  if (!S_ISREG(st.st_mode) || st.st_size > static_cast<off_t>(most)) return fail(notAScript.c_str());
   std::string script;
   char buffer[16384];
   for (;;) {
@@ -81,8 +125,20 @@ std::optional<std::string> readKeyScriptFile(const std::filesystem::path& path, 
       return fail(std::strerror(errno));
     }
     script.append(buffer, static_cast<std::size_t>(n));
-    if (script.size() > kLongestScript) return fail(kNotAScript);  // it grew while being read
+    if (script.size() > most) return fail(notAScript.c_str());  // it grew while being read
   }
+}
+
+std::string keyName(const KeyCode& code) {
+  if (code.empty()) return "";
+  for (const KeyName& k : keyNames())
+    if (k.code == code) return std::string(k.script);
+  const auto byte = static_cast<unsigned char>(code.lastCharacter());
+  if (code.isExtended()) return "EXT" + std::to_string(byte);
+  // A character that reads back as itself: printable, and no word of its own.
+  const std::string utf8 = utf8FromCp850(std::string(1, static_cast<char>(byte)));
+  if (byte > ' ' && byte != 0x7F && byte != 0xFF && keyFromName(utf8) == code) return utf8;
+  return "CHR" + std::to_string(byte);
 }
 
 std::optional<std::vector<ScriptEvent>> parseKeyScript(std::string_view script, std::string& error) {

@@ -26,6 +26,7 @@
 #include "host/sdl/window_identity.h"
 #include "image/image.h"
 #include "platform/failure.h"
+#include "platform/key_code.h"
 
 namespace krav {
 
@@ -639,6 +640,7 @@ void SdlHost::takeScreenshot(HostSink& sink) {
     image::writePalettePng(name, frame);
     lastScreenshot_ = name;
     std::fprintf(stderr, "screenshot saved as %s\n", name.c_str());
+    sink.screenshotTaken(name);
   } catch (const image::ImageError&) {
     std::fprintf(stderr, "screenshot could not be written to %s\n", name.c_str());
   }

@@ -333,7 +333,7 @@ TEST_F(Installed, TheManualPagesShowWithoutWarningsAndCoverTheCommandLines) {
     EXPECT_EQ(warnings, "") << p.page;
     for (const auto& word : p.sections) EXPECT_NE(text.find(word), std::string::npos) << p.page << ": " << word;
     ASSERT_EQ(command(p.launcher, "--help"), 0) << err();
-    EXPECT_EQ(options(out()).size(), 9u) << out();
+    EXPECT_EQ(options(out()).size(), 11u) << out();
     for (const auto& option : options(out()))
       EXPECT_NE(text.find(option), std::string::npos) << p.page << " lacks " << option;
   }
@@ -440,15 +440,27 @@ TEST_F(Installed, TheLaunchersAnswerTheCommandLineBeforeTheyPrepareTheFolder) {
       std::string option, value;
       words >> option >> value;
       if (option == "--help" || option == "--version") continue;
-      const std::string args = option + (value == "N" ? " 2" : value == "D,R" ? " 500,10.9" : "");
+      const std::string args = option + (value == "N"     ? " 2"
+                                         : value == "D,R" ? " 500,10.9"
+                                         : value == "FILE" ? " run.rec"
+                                                           : "");
       SCOPED_TRACE(std::string(launcher) + " " + args);
       std::error_code ignored;
       fs::remove_all(gameFolder(), ignored);
       EXPECT_EQ(command(launcher, args), 1) << err();
       EXPECT_TRUE(fs::exists(gameFolder() / "KRAV.REC")) << "the folder was not prepared";
+      if (value == "FILE") {
+        // A file named relative to where the launcher was started is named
+        // from there, not from the game folder the program runs in.
+        EXPECT_FALSE(fs::exists(gameFolder() / "run.rec"));
+        if (option == "--record") {
+          EXPECT_TRUE(fs::exists(talk_ / "run.rec")) << err();
+        }
+        fs::remove(talk_ / "run.rec", ignored);
+      }
       ++starting;
     }
-    EXPECT_EQ(starting, 7) << out();
+    EXPECT_EQ(starting, 9) << out();
   }
 }
 

@@ -1,6 +1,6 @@
-// The one key-name table: every name of every naming finds its own row, SDL
-// knows every SDL name in it, and a key script's name of a key reads back
-// as the same key.
+// The one key-name table: every name of every naming finds its own row, and
+// SDL knows every SDL name in it. (That a key script's name of any key reads
+// back as the same key is the key scripts' test.)
 #include "host/key_names.h"
 
 #include <SDL.h>
@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "host/headless/key_script.h"
 
 namespace krav {
 namespace {
@@ -43,19 +42,6 @@ TEST(KeyNames, EveryNameFindsItsOwnKeyAndSdlKnowsItsNames) {
   EXPECT_EQ(keyNamed(KeyNaming::Browser, "F11"), std::nullopt) << "the page's full screen";
   EXPECT_EQ(keyNamed(KeyNaming::Sdl, "Space"), std::nullopt) << "the space bar comes as text";
   EXPECT_EQ(keyNamed(KeyNaming::Script, ""), std::nullopt);
-}
-
-TEST(KeyNames, AScriptNameReadsBackAsTheSameKey) {
-  std::vector<KeyCode> codes;
-  for (const KeyName& k : keyNames()) codes.push_back(k.code);
-  for (const char c : {'a', 'S', '+', '-', '1', '\x80' /* Ç */, '\x87' /* ç */}) codes.push_back(KeyCode(c));
-  for (const KeyCode& code : codes) {
-    const std::string name = scriptNameOf(code);
-    ASSERT_FALSE(name.empty()) << code;
-    EXPECT_EQ(keyFromName(name), code) << name;
-  }
-  EXPECT_EQ(scriptNameOf(KeyCode{}), "");
-  EXPECT_EQ(scriptNameOf(KeyCode('\x01')), "") << "a control character has no name a script can write";
 }
 
 }  // namespace

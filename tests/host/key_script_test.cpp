@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/headless/key_script.h"
+#include "platform/key_code.h"
 #include "tests/support/world.h"
 
 namespace krav {
@@ -101,6 +102,55 @@ TEST(KeyScript, RepeatedKeysArriveSpaced) {
     times.push_back(w.p.clock() / kMillisecond);  // whole milliseconds: a poll costs microseconds
   }
   EXPECT_EQ(times, (std::vector<Nanos>{1000, 1500, 2000}));
+}
+
+// A recording's times are read to the nanosecond: plain decimals exactly
+// (the tenth decimal rounds), other forms of a number as before.
+TEST(KeyScript, PlainDecimalTimesAreExact) {
+  const struct {
+    const char* time;
+    Nanos nanos;
+  } cases[] = {
+      {"12.345678901", 12'345'678'901},   {"9999999.999999999", 9'999'999'999'999'999},
+      {"0.0000000015", 2},                {"3", 3 * kSecond},
+      {"0.1", 100'000'000},               {"1e1", 10 * kSecond},
+      {"10000000", 10'000'000 * kSecond}, {".25", 250'000'000},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto events = parseKeyScript(std::string(c.time) + " key UP", error);
+    ASSERT_TRUE(events) << c.time << ": " << error;
+    EXPECT_EQ(events->front().time, c.nanos) << c.time;
+  }
+  std::string error;
+  for (const char* bad : {"10000000.000000001", "1.2.3", "12a", "-0.5"})
+    EXPECT_FALSE(parseKeyScript(std::string(bad) + " key UP", error)) << bad;
+}
+
+// Every key a host can deliver has a name that reads back as the same key:
+// every character, every extended key, the named keys.
+TEST(KeyScript, EveryKeyHasANameThatReadsBack) {
+  std::vector<KeyCode> codes;
+  for (int b = 0; b < 256; ++b) {
+    codes.push_back(KeyCode(static_cast<char>(b)));
+    codes.push_back(KeyCode::extended(static_cast<char>(b)));
+  }
+  for (const KeyCode& code : codes) {
+    const std::string name = keyName(code);
+    ASSERT_FALSE(name.empty());
+    EXPECT_EQ(name.find_first_of(" \t\r\n"), std::string::npos) << name;
+    std::string error;
+    const auto events = parseKeyScript("1 key " + name + "\n", error);
+    ASSERT_TRUE(events) << name << ": " << error;
+    EXPECT_EQ(events->front().key, code) << name;
+  }
+  const struct {
+    KeyCode code;
+    const char* name;
+  } named[] = {{keys::kSpace, "SPACE"}, {keys::kUp, "UP"}, {keys::function(12), "F12"}, {"S", "S"},
+               {"\x87", "ç"},          {"\x01", "CHR1"}, {KeyCode::extended('\x10'), "EXT16"}};
+  for (const auto& n : named) EXPECT_EQ(keyName(n.code), n.name);
+  EXPECT_EQ(keyName({}), "");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/sprite.h"
+#include "platform/key_code.h"
 #include "tests/support/world.h"
 
 namespace krav {
@@ -187,6 +188,35 @@ TEST(Clock, DateDayFirstAndTimeOfDay) {
     w.host.setLocalDateTime(c.t);
     EXPECT_EQ(w.p.currentDate(), c.date);
     EXPECT_EQ(w.p.currentTime(), c.time);
+  }
+}
+
+// With a start given (a recorded run, a replay), the date and time are the
+// start's advanced by the pacing clock, by the calendar's rules.
+TEST(Clock, FromAStartTheDateAndTimeRunWithTheClock) {
+  const struct {
+    LocalDateTime start;
+    Nanos elapsed;
+    const char* date;
+    const char* time;
+  } cases[] = {
+      {{2031, 12, 31, 23, 59, 45}, 14 * kSecond + 999'999'999, "31/12", "23:59"},
+      {{2031, 12, 31, 23, 59, 45}, 15 * kSecond, "01/01", "00:00"},
+      {{2024, 2, 28, 12, 0, 0}, 86400 * kSecond, "29/02", "12:00"},  // a leap year
+      {{2023, 2, 28, 12, 0, 0}, 86400 * kSecond, "01/03", "12:00"},
+      {{2100, 2, 28, 23, 30, 0}, 3600 * kSecond, "01/03", "00:30"},  // a century, no leap day
+      {{2000, 2, 28, 23, 30, 0}, 3600 * kSecond, "29/02", "00:30"},
+      {{2026, 4, 30, 8, 15, 0}, 40 * 86400 * kSecond, "09/06", "08:15"},
+  };
+  for (const auto& c : cases) {
+    HeadlessHost host;
+    host.setLocalDateTime({1990, 1, 1, 0, 0, 0});  // not what a recorded run shows
+    PlatformOptions options;
+    options.startDateTime = c.start;
+    Platform p(host, options);
+    p.charge(c.elapsed);
+    EXPECT_EQ(p.currentDate(), c.date) << c.elapsed;
+    EXPECT_EQ(p.currentTime(), c.time) << c.elapsed;
   }
 }
 

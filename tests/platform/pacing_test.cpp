@@ -2,8 +2,12 @@
 // and page 0 reaches the host when it changed, at most once a frame.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/pacing.h"
 #include "platform/sprite.h"
+#include "tests/support/late_host.h"
 #include "tests/support/world.h"
 
 namespace krav {
@@ -103,6 +107,42 @@ TEST(Pacing, WithPacingOffTheClockStandsStill) {
   p.drawLine(0, 0, 319, 199, 3, LineShape::FilledBox);
   EXPECT_EQ(p.clock(), 0);
   EXPECT_EQ(p.busyWaitPasses(), 100000u);
+}
+
+// The model time takes up none of a real host's lateness: the same work
+// leaves the pacing clock at the same reading after every kind of wait on a
+// host whose waits end late or early and whose sound player lags behind,
+// as on the headless host. (A replay of a recorded run depends on it.)
+TEST(Pacing, TheModelTimeIsTheSameOnAHostWithATimingOfItsOwn) {
+  std::string longTune = "MBT255L64O3";
+  for (int i = 0; i < 30; ++i) longTune += "CDEFGAB"[i % 7];
+  const struct {
+    const char* what;
+    std::function<void(Platform&)> work;
+  } steps[] = {
+      {"a pause that runs out", [](Platform& p) { p.pauseSeconds(0.37f); }},
+      {"a tune in the foreground", [](Platform& p) { p.playMusic("T200L16O4CDEFGABO5C"); }},
+      {"a background tune longer than the queue", [&](Platform& p) { p.playMusic(longTune); }},
+      {"a foreground tune behind it", [](Platform& p) { p.playMusic("MFT120L8O2CEG"); }},
+      {"background colours one after another", [](Platform& p) {
+         for (int c = 1; c <= 4; ++c) p.setColours(-1, c);
+       }},
+      {"a busy wait", [](Platform& p) { p.busyWait(12345); }},
+      {"a pause with the screen changing", [](Platform& p) {
+         p.drawLine(0, 0, 319, 199, 5, LineShape::FilledBox);
+         p.pauseSeconds(0.0101f);
+       }},
+  };
+  HeadlessHost model;
+  Platform a(model);
+  test::LateHost late(7);
+  Platform b(late);
+  for (Platform* p : {&a, &b}) p->setDisplayMode();
+  for (const auto& step : steps) {
+    step.work(a);
+    step.work(b);
+    EXPECT_EQ(a.clock(), b.clock()) << step.what;
+  }
 }
 
 }  // namespace

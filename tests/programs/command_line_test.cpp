@@ -55,6 +55,26 @@ TEST(CommandLine, OptionsOverrideTheEnvironmentsSettings) {
   }
 }
 
+TEST(CommandLine, ARunIsRecordedOrARecordingReplayedButNotBoth) {
+  const struct {
+    std::vector<std::string> args;
+    std::string record, replay, error;
+  } cases[] = {
+      {{"--record", "game.rec"}, "game.rec", "", ""},
+      {{"--replay=game.rec", "--mute"}, "", "game.rec", ""},
+      {{"--record"}, "", "", "option '--record' needs a value"},
+      {{"--replay="}, "", "", "option '--replay' takes a file name, not ''"},
+      {{"--record", "a.rec", "--replay", "b.rec"}, "", "", "options '--record' and '--replay' do not go together"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = parseCommandLine(c.args, {});
+    EXPECT_EQ(line.error, c.error) << c.args[0];
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(line.record, c.record) << c.args[0];
+    EXPECT_EQ(line.replay, c.replay) << c.args[0];
+  }
+}
+
 TEST(CommandLine, BadOptionsAndValuesAreNamedInOneLine) {
   const struct {
     std::vector<std::string> args;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/replay/recording.h"
 #include "image/image.h"
 #include "tests/support/child_process.h"
 #include "tests/support/world.h"
@@ -487,7 +488,7 @@ TEST_F(KravtoolTest, RunReadsOnlyAPlainKeyScriptOfAtMostOneMegabyte) {
   while (full.size() < (1u << 20)) full += comments;
   writeFile(at("full.txt"), full);
   writeFile(at("over.txt"), full + "\n");
-  const std::string refused = ": a key script is a plain file of at most 1 MB\n";
+  const std::string refused = ": a key script is a plain file of at most 1 MB, a recording of at most 64 MB\n";
   const struct {
     std::string keys;
     int status;
@@ -497,7 +498,8 @@ TEST_F(KravtoolTest, RunReadsOnlyAPlainKeyScriptOfAtMostOneMegabyte) {
       {at("pipe").string(), 2, "kravtool run: " + at("pipe").string() + refused},
       {at("to-pipe").string(), 2, "kravtool run: " + at("to-pipe").string() + refused},
       {at("folder").string(), 2, "kravtool run: " + at("folder").string() + refused},
-      {at("over.txt").string(), 2, "kravtool run: " + at("over.txt").string() + refused},
+      {at("over.txt").string(), 2,
+       "kravtool run: " + at("over.txt").string() + ": a key script is a plain file of at most 1 MB\n"},
       {at("none.txt").string(), 2, "kravtool run: " + at("none.txt").string() + ": No such file or directory\n"},
       {at("script.txt").string(), 0, ""},
       {at("to-script").string(), 0, ""},
@@ -511,6 +513,60 @@ TEST_F(KravtoolTest, RunReadsOnlyAPlainKeyScriptOfAtMostOneMegabyte) {
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+// A recording plays from the KRAV.REC and CLOCK.DLL of its header in a
+// scratch copy of the folder, which it leaves as it was, and its scratch
+// copy goes with it.
+TEST_F(KravtoolTest, RunPlaysARecordingFromItsOwnFilesAndWritesNothingOfTheFolder) {
+  const fs::path data = fs::path(KRAV_SOURCE_DIR) / "data";
+  const fs::path folder = at("game"), scratch = at("tmp");
+  fs::create_directories(scratch);
+  fs::copy(data, folder);
+  writeFile(folder / "KRAV.REC", "the player's own records\r\n");
+  const auto before = [&] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.emplace_back(e.path().filename(), readFile(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+  }();
+  // The shipped records with room at the bottom, in base64, so that the
+  // game given up at once earns a place.
+  std::string records = readFile(data / "KRAV.REC");
+  ASSERT_EQ(records.size(), 9u * 32);  // nine lines of 30 characters
+  for (const std::size_t line : {7u, 8u}) records.replace(line * 32 + 24, 6, "    -1");
+  const std::string recording =
+      "# VORTANEL recording, format 1\n# program KRAV\n# started 2031-12-31 23:59:45\n"
+      "# file KRAV.REC base64 " + krav::toBase64(records) + "\n"
+      "# file CLOCK.DLL base64 " + krav::toBase64(readFile(data / "CLOCK.DLL")) + "\n"
+      "9.5 key SPACE\n13 key ESC\n16 key ESC\n17.5 key S\n24 text ZE\n26 key ENTER\n"
+      "30 shot records.png\n30 state\n# end 31\n";
+  writeFile(at("game.rec"), recording);
+  setenv("TMPDIR", scratch.c_str(), 1);
+  const ToolRun run = kravtool({"run", "--dir", folder.string(), "--keys", at("game.rec").string(), "--shots",
+                                dir_.string(), "--state", at("state.jsonl").string()});
+  unsetenv("TMPDIR");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(at("records.png")));
+  EXPECT_NE(readFile(at("state.jsonl")).find("\"ZE---------  1     2         0\""), std::string::npos)
+      << readFile(at("state.jsonl"));
+  const auto after = [&] {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& e : fs::directory_iterator(folder)) files.emplace_back(e.path().filename(), readFile(e.path()));
+    std::sort(files.begin(), files.end());
+    return files;
+  }();
+  EXPECT_EQ(after, before) << "the folder is as it was";
+  EXPECT_TRUE(fs::is_empty(scratch)) << "the scratch copy is gone";
+
+  // Another format, and the other program, are refused with one line.
+  writeFile(at("new.rec"), "# VORTANEL recording, format 2\n# program KRAV\n");
+  const ToolRun newer = kravtool({"run", "--dir", folder.string(), "--keys", at("new.rec").string()});
+  EXPECT_EQ(newer.status, 2);
+  EXPECT_EQ(newer.err, "kravtool run: " + at("new.rec").string() + ": a recording in format 2; this program reads format 1\n");
+  const ToolRun setup = kravtool({"run", "--setup", "--dir", folder.string(), "--keys", at("game.rec").string()});
+  EXPECT_EQ(setup.status, 2);
+  EXPECT_EQ(setup.err, "kravtool run: " + at("game.rec").string() + " is a recording of KRAV, not of KRAV-SET\n");
 }
 
 }  // namespace

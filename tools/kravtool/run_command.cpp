@@ -21,6 +21,7 @@
 #include "programs/programs.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/key_script.h"
+#include "host/replay/replay.h"
 #include "image/image.h"
 #include "platform/cp850.h"
 #include "platform/platform.h"
@@ -272,30 +273,45 @@ RunOptions runOptions(const options::Parsed& args) {
   return o;
 }
 
-Nanos lastEventTime(const std::vector<ScriptEvent>& events) {
-  Nanos last = 0;
-  for (const ScriptEvent& e : events)
-    last = std::max(last, e.time + (e.verb == ScriptEvent::Verb::Key    ? e.every * (e.count - 1)
-                                    : e.verb == ScriptEvent::Verb::Hold ? e.heldFor
-                                                                        : 0));
-  return last;
-}
-
-int run(const RunOptions& o) {
+int run(RunOptions o) {
   std::vector<ScriptEvent> events;
+  // A recording plays from its own KRAV.REC and CLOCK.DLL in a scratch copy of DIR.
+  std::unique_ptr<PreparedReplay> replay;
   if (o.keys) {
     std::string error;
-    const std::optional<std::string> script = readKeyScriptFile(*o.keys, error);
-    if (!script) {
+    // A recording is a key script with a header of its own, longer than a
+    // hand-written script may be.
+    const std::optional<std::string> read = readKeyScriptFile(*o.keys, error, kLongestRecording);
+    if (!read) {
       std::fprintf(stderr, "kravtool run: %s\n", error.c_str());
       return kExitUsage;
     }
-    auto parsed = parseKeyScript(*script, error);
-    if (!parsed) {
-      std::fprintf(stderr, "kravtool run: %s: %s\n", o.keys->c_str(), error.c_str());
+    const std::string& script = *read;
+    const bool recording = isRecording(script);
+    if (!recording && script.size() > kLongestKeyScript) {
+      std::fprintf(stderr, "kravtool run: %s: a key script is a plain file of at most 1 MB\n", o.keys->c_str());
       return kExitUsage;
     }
-    events = std::move(*parsed);
+    if (recording) {
+      try {
+        replay = std::make_unique<PreparedReplay>(script, o.dir);
+      } catch (const ReplayError& e) {
+        std::fprintf(stderr, "kravtool run: %s: %s\n", o.keys->c_str(), e.what());
+        return kExitUsage;
+      }
+      if (o.setup && replay->program() != "KRAV-SET") {
+        std::fprintf(stderr, "kravtool run: %s is a recording of KRAV, not of KRAV-SET\n", o.keys->c_str());
+        return kExitUsage;
+      }
+      o.setup = replay->program() == "KRAV-SET";
+    } else {
+      auto parsed = parseKeyScript(script, error);
+      if (!parsed) {
+        std::fprintf(stderr, "kravtool run: %s: %s\n", o.keys->c_str(), error.c_str());
+        return kExitUsage;
+      }
+      events = std::move(*parsed);
+    }
   }
   std::error_code ec;
   if (!fs::is_directory(o.dir, ec)) {
@@ -305,20 +321,26 @@ int run(const RunOptions& o) {
 
   // The same lock as the program takes in a window: two runs in one folder
   // would each rewrite its files from their own copy.
+  // (A replay runs in a scratch copy and writes nothing of DIR.)
   const ProgramDescription& description = o.setup ? kSetupProgram : kGameProgram;
   std::string busy;
-  const auto lock = FolderLock::take(o.dir, description.name, busy);
-  if (!lock) {
-    std::fprintf(stderr, "kravtool run: %s\n", busy.c_str());
-    return kExitFailure;
+  std::optional<FolderLock> lock;
+  if (!replay) {
+    lock = FolderLock::take(o.dir, description.name, busy);
+    if (!lock) {
+      std::fprintf(stderr, "kravtool run: %s\n", busy.c_str());
+      return kExitFailure;
+    }
+    if (!busy.empty()) std::fprintf(stderr, "kravtool run: %s\n", busy.c_str());
   }
-  if (!busy.empty()) std::fprintf(stderr, "kravtool run: %s\n", busy.c_str());
 
   HeadlessHost host;
   host.setNoteLog(o.notes.has_value());  // a long run keeps no log that nobody reads
+  if (replay) replay->load(host, kScriptGrace);
   host.addScript(events);
-  host.setTimeLimit(o.until ? static_cast<Nanos>(std::llround(*o.until * 1e9)) : lastEventTime(events) + kScriptGrace);
-  Platform p(host, PlatformOptions{o.dir, true});
+  if (o.until) host.setTimeLimit(static_cast<Nanos>(std::llround(*o.until * 1e9)));
+  else if (!replay) host.setTimeLimit(lastEventTime(events) + kScriptGrace);
+  Platform p(host, replay ? replay->platformOptions() : PlatformOptions{o.dir, true});
   Runnable program = makeProgram(description, p);
 
   OutFile state, steps, notes;

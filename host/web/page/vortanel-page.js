@@ -182,14 +182,15 @@
 
   var starting = Promise.resolve();
 
-  function startProgram(program) {
+  // `replay`, when given, is a recording to play instead ({name, bytes}).
+  function startProgram(program, replay) {
     starting = starting.then(function () {
       var previous = current;
       current = null;
       return previous ? stopRun(previous) : null;
     }).then(function () {
       var run = {program: program, module: null, ready: false, ended: false, stopped: false,
-                 status: null, audioBuffer: 0, early: []};
+                 status: null, audioBuffer: 0, early: [], replay: replay ? replay.name : null, refused: null};
       current = run;
       document.body.classList.toggle('setup', program === 'KRAV-SET');
       document.querySelectorAll('#bar nav button').forEach(function (b) {
@@ -215,8 +216,13 @@
             run.module._krav_web_audio_stop();
             run.audioBuffer = 0;
           }
-          if (!run.stopped) say(program + ' has ended. Press any key or click to start it again.');
+          var again = ' Press any key or click to start ' + program + ' again.';
+          if (run.stopped) return;
+          if (run.refused) say(run.replay + ' cannot be played: ' + run.refused + '.' + again);
+          else if (run.replay) say('The replay of ' + run.replay + ' has ended.' + again);
+          else say(program + ' has ended. Press any key or click to start it again.');
         },
+        replayRefused: function (why) { run.refused = why; },
         storageFailed: function (why) {
           status.textContent = 'This browser keeps no files for the page: the records and the calibration ' +
                                'last only until the tab is closed.';
@@ -224,9 +230,12 @@
         },
       };
       return createVortanel({
-        arguments: [program],
+        arguments: replay ? ['--replay', '/replay.rec'] : [program],
         kravPage: page,
-        preRun: [function (module) { run.module = module; }],
+        preRun: [function (module) {
+          run.module = module;
+          if (replay) module.FS.writeFile('/replay.rec', replay.bytes);
+        }],
         print: function (text) { console.log(text); },
         printErr: function (text) { console.warn(text); },
       });
@@ -354,6 +363,18 @@
     screen: screen,
     restart: restart,
     start: startProgram,
+    // The running program's recording, from its start (a replay's: its file).
+    recording: function () {
+      var run = current;
+      if (!run || !run.ready || !run.module._krav_web_recording) return null;
+      var at = run.module._krav_web_recording(), size = run.module._krav_web_recording_size();
+      return run.module.HEAPU8.slice(at, at + size);
+    },
+    // Plays a recording (a Uint8Array) with the program it was made with.
+    watch: function (name, bytes) {
+      var head = new TextDecoder().decode(bytes.subarray(0, 200));
+      startProgram(/^# program KRAV-SET$/m.test(head) ? 'KRAV-SET' : 'KRAV', {name: name, bytes: bytes});
+    },
   };
 
   // The address names the program: "#setup" is KRAV-SET.
