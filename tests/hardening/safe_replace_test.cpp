@@ -171,7 +171,9 @@ TEST(SafeReplace, KilledAtEveryStepTheFileIsTheOldOrTheNewOne) {
         // (a named temporary only where the file system keeps its mark).
         EXPECT_EQ(writeInChild(stage.w.dir, writer, {}, {}, unnamed), 0);
         EXPECT_EQ(stage.target(), writer.newBytes);
-        if (unnamed || keepsMarks(stage.w.dir)) EXPECT_EQ(stage.others(), std::vector<std::string>{backup});
+        if (unnamed || keepsMarks(stage.w.dir)) {
+          EXPECT_EQ(stage.others(), std::vector<std::string>{backup});
+        }
         EXPECT_EQ(stage.w.read(backup), "the user's");
       }
     }
