@@ -19,9 +19,9 @@ extern "C" {
 void krav_web_sleep(double ms);  // gives the tab back until `ms` pass or krav_web_wake
 void krav_web_wake();
 void krav_web_present(const std::uint8_t* rgba, int x, int y, int w, int h);  // the part that changed
-void krav_web_open_storage(const char* folder);
-void krav_web_flush_storage();
-void krav_web_file_committed();
+void krav_web_open_storage(const char* folder);  // reads the player's files into `folder`
+void krav_web_flush_storage();                   // waits until every committed file is stored
+void krav_web_file_committed(const char* path);  // stores the file if it is the player's
 void krav_web_host_ready();
 void krav_web_program_ended(int status);
 void krav_web_audio_wanted();
@@ -47,7 +47,8 @@ WebHost::~WebHost() {
 void WebHost::openGameFolder() {
   krav_web_open_storage(kGameFolder);
   try {
-    if (web::prepareGameFolder(kShippedFolder, kGameFolder)) krav_web_flush_storage();
+    // In memory only: the shipped files are never stored.
+    web::prepareGameFolder(kShippedFolder, kGameFolder);
   } catch (const std::exception& e) {
     // The program then finds what it finds and takes its failure path.
     std::fprintf(stderr, "the game folder could not be filled: %s\n", e.what());
@@ -56,7 +57,8 @@ void WebHost::openGameFolder() {
 }
 
 void WebHost::fileCommitted(std::string_view path) {
-  if (path.rfind(std::string(kGameFolder) + "/", 0) == 0) krav_web_file_committed();
+  const std::string file(path);
+  if (file.rfind(std::string(kGameFolder) + "/", 0) == 0) krav_web_file_committed(file.c_str());
 }
 
 void WebHost::programEnded(int status) {
@@ -99,6 +101,7 @@ void WebHost::deliverKeys(HostSink& sink) {
 }
 
 void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
+  if (closing_) throw HostClosed("the page ended the run");
   takeRepeats();
   if (!keys_.empty()) {
     deliverKeys(sink);
@@ -115,6 +118,7 @@ void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
   // taken ends the sleep early.
   const double ms = std::min(static_cast<double>(until - t) / 1e6, kLongestSleepMs);
   krav_web_sleep(ms);
+  if (closing_) throw HostClosed("the page ended the run");
   fallbackAudio(now());
   takeRepeats();
   deliverKeys(sink);
@@ -232,6 +236,11 @@ EMSCRIPTEN_KEEPALIVE int krav_web_key(const char* key, int flags, int id) {
 
 EMSCRIPTEN_KEEPALIVE void krav_web_key_up(int id) {
   if (krav::WebHost* host = krav::WebHost::current()) host->keyUp(id);
+}
+
+// The page ends the run; it then wakes the program's sleep itself.
+EMSCRIPTEN_KEEPALIVE void krav_web_close() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->close();
 }
 
 EMSCRIPTEN_KEEPALIVE void krav_web_keys_released() {

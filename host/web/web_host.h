@@ -40,8 +40,12 @@ class WebHost final : public Host {
   // data files in; waits until it is done.
   void openGameFolder();
   // The program has ended with `status` (0, or 1 after its failure path):
-  // waits until the game folder is stored, then tells the page.
+  // waits until the player's files are stored, then tells the page.
   void programEnded(int status);
+  // The page ends the run (the tab is going, another program starts): the
+  // next wait throws HostClosed, as a closed window does on the desktop, so a
+  // program stores what it stores then.
+  void close() { closing_ = true; }
 
   // The page's calls. A key-down; returns whether the page keeps it from
   // the browser.
@@ -78,6 +82,7 @@ class WebHost final : public Host {
   void fallbackAudio(Nanos t);
 
   static WebHost* current_;
+  bool closing_ = false;
   std::deque<KeyCode> keys_;  // pressed since the last delivery, in order
   void takeRepeats();
   KeyRepeat repeat_;  // a held key's presses, at the PC keyboard's pace

@@ -43,14 +43,13 @@ function gameFile(page, name) {
   }, name);
 }
 
-// Replaces a file of the game folder and waits until it is in storage.
+// Stores one of the player's files as a program's committed write stores it,
+// and waits until it is in storage.
 async function putGameFile(page, name, text) {
   await page.evaluate(([n, t]) => {
-    const module = window.vortanel.run.module;
-    module.FS.writeFile('/krav/' + n, Uint8Array.from(t, (c) => c.charCodeAt(0)));
-    module.kravStorage.changed();  // stored as a program's committed write is
+    window.vortanel.store.put(n, Uint8Array.from(t, (c) => c.charCodeAt(0)));
+    return window.vortanel.store.stored();
   }, [name, text]);
-  await waitFor(page, () => window.vortanel.run.module.kravStorage.idle(), 'the file is stored');
 }
 
 // ---- The tests ------------------------------------------------------------------------

@@ -1,7 +1,11 @@
-// The page around the programs: starts KRAV or KRAV-SET in a fresh instance
-// of the WebAssembly module, shows page 0 in the canvas, hands key-downs and
-// the touch buttons' presses to the program, runs the sound output, and
-// offers to start again when a program has ended.
+// The page around the programs: loads the bundle (with a progress bar, and
+// a clear line when it cannot), starts KRAV or KRAV-SET in a fresh instance
+// of the WebAssembly module once this tab holds that program's lock, shows
+// page 0 in the canvas, hands key-downs and the touch buttons' presses to
+// the program, runs the sound output, keeps the player's files through
+// vortanel-store.js, ends the run (so it stores what it stores on a closed
+// window) when the tab goes or the other program starts, and offers to
+// start again when a program has ended.
 (function () {
   'use strict';
 
@@ -9,13 +13,47 @@
   var AUDIO_FRAMES = 256;  // about 5 ms a buffer at 48 kHz
   var IDLE_BUFFERS = 80;   // half a second of silence lets the output rest
   var MAX_FACTOR = 16;     // the hard-edged enlargement, at most 5120 x 3200
+  // A program already running in another tab: this tab waits for it this
+  // long (a reload's old page lets go in that time) before it says so.
+  var LOCK_PATIENCE_MS = 700;
+  // A run that does not end this long after it was told to is dropped.
+  var END_PATIENCE_MS = 3000;
+  var BUILD = self.VORTANEL_BUILD || {files: {}};
 
+  var text = window.VortanelText;
+  var store = window.VortanelStore;
   var stage = document.getElementById('stage');
   var screen = document.getElementById('screen');
   var notice = document.getElementById('notice');
   var status = document.getElementById('status');
   var muteButton = document.getElementById('mute');
   var touch = document.getElementById('touch');
+  var loading = document.getElementById('loading');
+  var progress = document.getElementById('progress');
+  var loadingText = document.getElementById('loading-text');
+
+  // ---- Messages --------------------------------------------------------------
+
+  // The line over the picture: a key of VortanelText and its values, kept
+  // so a switch of language says it again in the other one.
+  var noticeSaid = null;
+  function say(key, values) {
+    noticeSaid = key ? {key: key, values: values} : null;
+    notice.innerHTML = '';
+    notice.hidden = !key;
+    if (!key) return;
+    var span = document.createElement('span');
+    span.textContent = text.say(key, values);
+    notice.appendChild(span);
+  }
+
+  // The line in the bar: what holds for the whole visit (no storage).
+  var statusSaid = null;
+  function sayStatus(key, values) {
+    statusSaid = key ? {key: key, values: values} : null;
+    status.textContent = key ? text.say(key, values) : '';
+    status.title = status.textContent;
+  }
 
   // ---- The picture ---------------------------------------------------------
 
@@ -78,9 +116,16 @@
   var soundLog = null;  // when an array, every buffer played is kept in it (tests)
 
   function startRunAudio(run) {
-    if (!audio || audio.context.state !== 'running' || !run || !run.ready || run.stopped) return;
+    if (!audio || audio.context.state !== 'running' || !run || !run.ready || run.ended) return;
     if (run.audioBuffer) return;
     run.audioBuffer = run.module._krav_web_audio_start(audio.context.sampleRate, AUDIO_FRAMES);
+  }
+
+  function stopRunAudio(run) {
+    if (run && run.audioBuffer) {
+      run.audioBuffer = 0;
+      if (!run.ended) run.module._krav_web_audio_stop();
+    }
   }
 
   function unlockAudio() {
@@ -99,7 +144,7 @@
       node.onaudioprocess = function (event) {
         var out = event.outputBuffer.getChannelData(0);
         var run = current;
-        if (!run || !run.audioBuffer || run.stopped) {
+        if (!run || !run.audioBuffer || run.ended) {
           out.fill(0);
           return;
         }
@@ -113,12 +158,9 @@
         if (audio.idle >= IDLE_BUFFERS) restAudio(true);
       };
       context.onstatechange = function () {
-        if (context.state === 'running') {
-          startRunAudio(current);
-        } else if (current && current.audioBuffer && !current.stopped) {
-          current.module._krav_web_audio_stop();
-          current.audioBuffer = 0;
-        }
+        if (context.state === 'running') startRunAudio(current);
+        else stopRunAudio(current);
+        showMute();
       };
       audio = {context: context, node: node, gain: gain, analyser: analyser, idle: 0, resting: false};
     }
@@ -140,11 +182,107 @@
     }
   }
 
+  function showMute() {
+    var unlocked = audio && audio.context.state === 'running';
+    muteButton.dataset.text = !unlocked ? 'soundLocked' : muted ? 'soundOff' : 'soundOn';
+    muteButton.textContent = text.say(muteButton.dataset.text);
+    muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
+  }
+
   function setMuted(on) {
     muted = on;
-    muteButton.textContent = on ? 'Sound off' : 'Sound on';
-    muteButton.setAttribute('aria-pressed', on ? 'true' : 'false');
     if (audio) audio.gain.gain.value = on ? 0 : 1;
+    showMute();
+  }
+
+  // ---- The bundle ---------------------------------------------------------------
+
+  // A failure of loading: what the player reads, and what the console keeps.
+  function LoadFailure(key, detail) {
+    this.key = key;
+    this.detail = detail;
+  }
+
+  var received = {};
+  function showProgress() {
+    var total = 0, got = 0;
+    Object.keys(received).forEach(function (name) {
+      total += BUILD.files[name] || received[name];
+      got += received[name];
+    });
+    var share = total > 0 ? Math.min(1, got / total) : 0;
+    progress.value = share;
+    loadingText.textContent = text.say('loading', {percent: Math.floor(share * 100)});
+  }
+
+  // A file of the bundle, counting its bytes as they come.
+  function download(name) {
+    received[name] = 0;
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw new LoadFailure('downloadFailed', name + ': HTTP ' + response.status);
+      if (!response.body || !response.body.getReader) return response.arrayBuffer();
+      var reader = response.body.getReader();
+      var chunks = [], length = 0;
+      return (function next() {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            var all = new Uint8Array(length), at = 0;
+            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+            return all.buffer;
+          }
+          chunks.push(part.value);
+          length += part.value.length;
+          received[name] = length;
+          showProgress();
+          return next();
+        });
+      })();
+    }).catch(function (e) {
+      if (e instanceof LoadFailure) throw e;
+      throw new LoadFailure('downloadFailed', name + ': ' + e);
+    });
+  }
+
+  function loadScript(name) {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = function () { reject(new LoadFailure('downloadFailed', name)); };
+      document.body.appendChild(script);
+    });
+  }
+
+  // The compiled program and the data files, fetched once for every run.
+  var bundle = null;
+  function loadBundle() {
+    if (bundle) return bundle;
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.compile !== 'function') {
+      bundle = Promise.reject(new LoadFailure('noWasm', 'no WebAssembly'));
+      return bundle;
+    }
+    var shown = setTimeout(function () {
+      showProgress();
+      loading.hidden = false;
+    }, 150);
+    bundle = Promise.all([
+      download('vortanel.wasm').then(function (bytes) {
+        return WebAssembly.compile(bytes).catch(function (e) {
+          throw new LoadFailure('startFailed', 'vortanel.wasm: ' + e);
+        });
+      }),
+      download('vortanel.data'),
+      loadScript('vortanel.js'),
+    ]).then(function (parts) {
+      clearTimeout(shown);
+      loading.hidden = true;
+      return {wasm: parts[0], data: parts[1]};
+    }, function (e) {
+      clearTimeout(shown);
+      loading.hidden = true;
+      throw e;
+    });
+    return bundle;
   }
 
   // ---- Runs of a program ------------------------------------------------------
@@ -152,93 +290,198 @@
   var current = null;
   var keyText = 0;  // a buffer in the run's memory for a key's name
 
-  function say(text) {
-    if (!text) {
-      notice.hidden = true;
-      notice.textContent = '';
-      return;
-    }
-    notice.innerHTML = '';
-    var span = document.createElement('span');
-    span.textContent = text;
-    notice.appendChild(span);
-    notice.hidden = false;
-  }
-
-  // Stops a run: its module sleeps for good and is dropped; what it stored
-  // is finished first, so the next run reads it.
-  function stopRun(run) {
-    run.stopped = true;
-    run.module && (run.module.kravStopped = true);
+  // This tab's hold on `program`: resolves to its release once no other tab
+  // runs it, or to null when the run was given up meanwhile. Without Web
+  // Locks (an insecure address) the program runs without one.
+  function takeLock(run) {
+    if (!navigator.locks || !navigator.locks.request) return Promise.resolve(function () {});
+    var abort = new AbortController();
+    run.giveUpLock = function () { abort.abort(); };
+    var waited = setTimeout(function () {
+      if (current === run) say('busy', {program: run.program});
+    }, LOCK_PATIENCE_MS);
     return new Promise(function (resolve) {
-      var tries = 0;
-      (function wait() {
-        var storage = run.module && run.module.kravStorage;
-        if (!storage || storage.idle() || ++tries > 200) resolve();
-        else setTimeout(wait, 10);
-      })();
+      navigator.locks.request('vortanel ' + run.program, {signal: abort.signal}, function () {
+        clearTimeout(waited);
+        if (current !== run || run.closing) {
+          resolve(null);
+          return null;
+        }
+        if (noticeSaid && noticeSaid.key === 'busy') say(null);
+        return new Promise(function (release) { resolve(release); });
+      }).catch(function () {
+        clearTimeout(waited);
+        resolve(null);
+      });
     });
   }
 
-  var starting = Promise.resolve();
+  function ended(run, code) {
+    if (run.ended) return;
+    run.ended = true;
+    run.status = code;
+    stopRunAudio(run);
+    if (run.release) run.release();
+    run.release = null;
+    if (run.endedNow) run.endedNow();
+    if (!run.closing && current === run) say('ended', {program: run.program});
+  }
 
-  function startProgram(program) {
-    starting = starting.then(function () {
-      var previous = current;
-      current = null;
-      return previous ? stopRun(previous) : null;
-    }).then(function () {
-      var run = {program: program, module: null, ready: false, ended: false, stopped: false,
-                 status: null, audioBuffer: 0, early: []};
-      current = run;
-      document.body.classList.toggle('setup', program === 'KRAV-SET');
-      document.querySelectorAll('#bar nav button').forEach(function (b) {
-        b.setAttribute('aria-current', b.dataset.program === program ? 'true' : 'false');
-      });
-      document.title = program === 'KRAV-SET' ? 'KRAV-SET - VORTANEL' : 'VORTANEL';
-      say('');
-      var page = {
-        present: function (rgba, x, y, w, h) { if (!run.stopped) present(rgba, x, y, w, h); },
-        audioWanted: function () { if (!run.stopped) restAudio(false); },
-        hostReady: function () {
-          run.ready = true;
-          keyText = run.module._malloc(64);
-          startRunAudio(run);
-          // Keys pressed while the program was loading, in order.
-          // Typed before the program was ready: once each (their key-ups have gone).
-          run.early.splice(0).forEach(function (k) { sendKey(run, k.key, k.flags, -1); });
-        },
-        ended: function (code) {
-          run.ended = true;
-          run.status = code;
-          if (run.audioBuffer) {
-            run.module._krav_web_audio_stop();
-            run.audioBuffer = 0;
-          }
-          if (!run.stopped) say(program + ' has ended. Press any key or click to start it again.');
-        },
-        storageFailed: function (why) {
-          status.textContent = 'This browser keeps no files for the page: the records and the calibration ' +
-                               'last only until the tab is closed.';
-          console.warn('storage: ' + why);
-        },
+  // Tells a run to end as a closed window ends it on the desktop: its next
+  // wait throws, the program stores what it stores then, and the run ends.
+  // The wake-up is synchronous, so a write the program makes then has begun
+  // before this returns (the page may be going).
+  function closeRun(run) {
+    if (!run || run.ended || run.closing) return;
+    run.closing = true;
+    if (run.giveUpLock) run.giveUpLock();
+    if (!run.ready) return;  // told as soon as its host is ready
+    run.module._krav_web_close();
+    if (run.module.kravWakeUp) run.module.kravWakeUp();
+  }
+
+  // Ends a run and resolves once it has ended and its files are stored.
+  function endRun(run) {
+    if (!run) return Promise.resolve();
+    closeRun(run);
+    return new Promise(function (resolve) {
+      if (run.ended) {
+        resolve();
+        return;
+      }
+      var timer = setTimeout(function () {
+        if (run.module) run.module.kravStopped = true;
+        ended(run, 0);
+      }, END_PATIENCE_MS);
+      run.endedNow = function () {
+        clearTimeout(timer);
+        resolve();
       };
+    }).then(function () { return store.stored(); });
+  }
+
+  // The page's side of a run, which the module calls (Module.kravPage).
+  function pageOf(run) {
+    return {
+      present: function (rgba, x, y, w, h) { if (current === run && !run.closing) present(rgba, x, y, w, h); },
+      audioWanted: function () { if (current === run) restAudio(false); },
+      loadPlayerFiles: function () {
+        return store.load().then(function (result) {
+          if (!result.kept) {
+            sayStatus('notKept');
+            console.warn('storage: ' + result.why);
+          }
+          return result.files;
+        });
+      },
+      fileCommitted: function (name, bytes) {
+        store.put(name, bytes, function (error) {
+          if (error) {
+            sayStatus('notStored', {file: store.playerFile(name)});
+            console.warn('storing ' + name + ': ' + error);
+          }
+        });
+      },
+      stored: function () { return store.stored(); },
+      hostReady: function () {
+        run.ready = true;
+        keyText = run.module._malloc(64);
+        if (run.closing) {
+          run.module._krav_web_close();  // the program ends at its first wait
+          return;
+        }
+        startRunAudio(run);
+        // Typed before the program was ready: once each (their key-ups have gone).
+        run.early.splice(0).forEach(function (k) { sendKey(run, k.key, k.flags, -1); });
+      },
+      ended: function (code) { ended(run, code); },
+    };
+  }
+
+  function begin(program) {
+    var run = {program: program, module: null, ready: false, ended: false, closing: false, status: null,
+               audioBuffer: 0, early: [], release: null};
+    current = run;
+    document.body.classList.toggle('setup', program === 'KRAV-SET');
+    document.querySelectorAll('#bar nav button').forEach(function (b) {
+      b.setAttribute('aria-current', b.dataset.program === program ? 'true' : 'false');
+    });
+    document.title = program === 'KRAV-SET' ? 'KRAV-SET - VORTANEL' : 'VORTANEL';
+    say(null);
+    var loaded = null;
+    return loadBundle().then(function (parts) {
+      loaded = parts;
+      return takeLock(run);
+    }).then(function (release) {
+      if (!release) {  // given up while it waited
+        ended(run, 0);
+        return;
+      }
+      run.release = release;
+      if (current !== run || run.closing) {
+        ended(run, 0);
+        return;
+      }
       return createVortanel({
         arguments: [program],
-        kravPage: page,
+        kravPage: pageOf(run),
+        instantiateWasm: function (imports, receive) {
+          WebAssembly.instantiate(loaded.wasm, imports).then(function (instance) {
+            receive(instance, loaded.wasm);
+          }, function (e) { fail(run, new LoadFailure('startFailed', e)); });
+          return {};
+        },
+        // A copy for each run: its file system keeps the buffer it is given.
+        getPreloadedPackage: function () { return loaded.data.slice(0); },
         preRun: [function (module) { run.module = module; }],
-        print: function (text) { console.log(text); },
-        printErr: function (text) { console.warn(text); },
+        print: function (line) { console.log(line); },
+        printErr: function (line) { console.warn(line); },
+        onAbort: function (what) { fail(run, new LoadFailure('startFailed', what)); },
       });
-    }).catch(function (error) {
-      say('The program could not be loaded: ' + error);
-      console.error(error);
+    }).catch(function (e) {
+      fail(run, e);
     });
+  }
+
+  // The run cannot go on: the player reads why, the console the details. A
+  // key or a click tries again.
+  function fail(run, error) {
+    var key = error instanceof LoadFailure ? error.key : 'startFailed';
+    console.error('VORTANEL: ' + (error instanceof LoadFailure ? error.detail : error));
+    if (key !== 'noWasm') bundle = null;
+    run.failed = true;
+    run.closing = true;  // no "has ended" line over the reason
+    ended(run, 1);
+    if (current === run) say(key);
+  }
+
+  // Runs start and end one after the other.
+  var sequence = Promise.resolve();
+  function startProgram(program) {
+    var previous = current;
+    if (previous) closeRun(previous);
+    sequence = sequence.then(function () { return endRun(previous); }).then(function () {
+      return begin(program);
+    });
+    return sequence;
   }
 
   function restart() {
     if (current) startProgram(current.program);
   }
+
+  // The tab goes: the run ends at once, as a closed window ends it, so a
+  // calibration made is stored. Coming back from the browser's cache starts
+  // the program again.
+  window.addEventListener('pagehide', function () {
+    if (current && !current.ended) {
+      current.leftWithPage = true;
+      closeRun(current);
+    }
+  });
+  window.addEventListener('pageshow', function (event) {
+    if (event.persisted && current && current.leftWithPage) startProgram(current.program);
+  });
 
   // ---- Keys ------------------------------------------------------------------------
 
@@ -250,25 +493,27 @@
     return keyIds[code];
   }
 
+  function running(run) {
+    return run && run.ready && !run.ended && !run.closing;
+  }
+
   // Returns whether the page keeps the key from the browser. `id` is -1 for
   // a press that holds no key (a touch button).
   function sendKey(run, key, flags, id) {
-    if (!run.ready) {
+    if (!run.ready && !run.closing && !run.failed) {
       run.early.push({key: key, flags: flags});
       return key.length === 1 || /^(Arrow|Page|F\d|Enter|Escape|Tab|Backspace|Home|End|Insert|Delete)/.test(key);
     }
-    if (run.ended || run.stopped) return false;
+    if (!running(run)) return false;
     run.module.stringToUTF8(key, keyText, 64);
     return run.module._krav_web_key(keyText, flags, id) === 1;
   }
 
   window.addEventListener('keyup', function (event) {
-    var run = current;
-    if (run && run.ready && !run.ended && !run.stopped) run.module._krav_web_key_up(keyId(event.code));
+    if (running(current)) current.module._krav_web_key_up(keyId(event.code));
   });
   window.addEventListener('blur', function () {
-    var run = current;
-    if (run && run.ready && !run.ended && !run.stopped) run.module._krav_web_keys_released();
+    if (running(current)) current.module._krav_web_keys_released();
   });
 
   var MODIFIER_KEYS = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock'];
@@ -336,12 +581,23 @@
   });
   muteButton.addEventListener('click', function () {
     muteButton.blur();
+    var locked = !audio || audio.context.state !== 'running';
     unlockAudio();
-    setMuted(!muted);
+    if (!locked) setMuted(!muted);  // the first tap only turns the sound on
   });
   document.getElementById('fullscreen').addEventListener('click', function () {
     this.blur();
     toggleFullscreen();
+  });
+  document.getElementById('language').addEventListener('click', function () {
+    this.blur();
+    text.use(text.language === 'pt' ? 'en' : 'pt');
+  });
+  text.onChange(function () {
+    showMute();
+    if (noticeSaid) say(noticeSaid.key, noticeSaid.values);
+    if (statusSaid) sayStatus(statusSaid.key, statusSaid.values);
+    if (!loading.hidden) showProgress();
   });
 
   // For tests and the curious: the run, the 320 x 200 picture and the sound.
@@ -350,8 +606,11 @@
     get audio() { return audio; },
     get soundLog() { return soundLog; },
     set soundLog(log) { soundLog = log; },
+    get notice() { return noticeSaid && noticeSaid.key; },
+    get status() { return statusSaid && statusSaid.key; },
     picture: picture,
     screen: screen,
+    store: store,
     restart: restart,
     start: startProgram,
   };
@@ -360,6 +619,8 @@
   var programOfAddress = function () { return location.hash === '#setup' ? 'KRAV-SET' : 'KRAV'; };
   window.addEventListener('hashchange', function () { startProgram(programOfAddress()); });
 
+  text.apply();
+  showMute();
   layout();
   startProgram(programOfAddress());
 })();
