@@ -68,7 +68,7 @@ void WebHost::programEnded(int status) {
 
 // ---- Time -------------------------------------------------------------------
 
-Nanos WebHost::now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
+Nanos WebHost::now() { return static_cast<Nanos>(emscripten_get_now() * 1e6) + closingAhead_; }
 
 LocalDateTime WebHost::localDateTime() { return clock_.now(); }
 
@@ -101,10 +101,13 @@ void WebHost::deliverKeys(HostSink& sink) {
 }
 
 void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
-  if (closing_) throw HostClosed("the page ended the run");
   takeRepeats();
   if (!keys_.empty()) {
     deliverKeys(sink);
+    return;
+  }
+  if (closing_) {
+    closingWait(deadline);
     return;
   }
   Nanos t = now();
@@ -118,10 +121,19 @@ void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
   // taken ends the sleep early.
   const double ms = std::min(static_cast<double>(until - t) / 1e6, kLongestSleepMs);
   krav_web_sleep(ms);
-  if (closing_) throw HostClosed("the page ended the run");
   fallbackAudio(now());
   takeRepeats();
   deliverKeys(sink);
+}
+
+// The page has ended the run. The keys pressed before may still wait in the
+// program's own buffer: the program runs on for a moment of its time, without
+// sleeping (its clock is moved on to each deadline), and then the wait throws.
+void WebHost::closingWait(Nanos deadline) {
+  const Nanos ahead = std::max<Nanos>(0, deadline - now());
+  if (ahead > closingGrace_) throw HostClosed("the page ended the run");
+  closingGrace_ -= ahead;
+  closingAhead_ += ahead;
 }
 
 // ---- The picture ----------------------------------------------------------------

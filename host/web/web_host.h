@@ -44,8 +44,11 @@ class WebHost final : public Host {
   void programEnded(int status);
   // The page ends the run (the tab is going, another program starts): the
   // next wait throws HostClosed, as a closed window does on the desktop, so a
-  // program stores what it stores then.
-  void close() { closing_ = true; }
+  // program stores what it stores then. Keys pressed before still count.
+  void close() {
+    closing_ = true;
+    repeat_.releaseAll();
+  }
 
   // The page's calls. A key-down; returns whether the page keeps it from
   // the browser.
@@ -82,7 +85,13 @@ class WebHost final : public Host {
   void fallbackAudio(Nanos t);
 
   static WebHost* current_;
+  void closingWait(Nanos deadline);
   bool closing_ = false;
+  // Once closing: how much longer the program may run, and how far its clock
+  // has been moved on.
+  Nanos closingGrace_ = kClosingGrace;
+  Nanos closingAhead_ = 0;
+  static constexpr Nanos kClosingGrace = 100 * kMillisecond;
   std::deque<KeyCode> keys_;  // pressed since the last delivery, in order
   void takeRepeats();
   KeyRepeat repeat_;  // a held key's presses, at the PC keyboard's pace

@@ -43,6 +43,23 @@ function gameFile(page, name) {
   }, name);
 }
 
+// What the page's storage holds: every record's name and text.
+function storedFiles(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('vortanel');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('files', 'readonly');
+      const names = tx.objectStore('files').getAllKeys();
+      const values = tx.objectStore('files').getAll();
+      tx.oncomplete = () => {
+        open.result.close();
+        resolve(names.result.map((name, i) => ({name, text: String.fromCharCode(...values.result[i].bytes)})));
+      };
+    };
+  }));
+}
+
 // Stores one of the player's files as a program's committed write stores it,
 // and waits until it is in storage.
 async function putGameFile(page, name, text) {
@@ -93,12 +110,14 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
   // errors and console errors collected.
   async function freshPage(options = {}) {
     const context = await browser.newContext({viewport: {width: 960, height: 760}, ...options});
-    const page = await context.newPage();
     const problems = [];
-    page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
-    page.on('console', (m) => {
-      if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+    context.on('page', (page) => {
+      page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
+      page.on('console', (m) => {
+        if (m.type() === 'error') problems.push(`console error: ${m.text()}`);
+      });
     });
+    const page = await context.newPage();
     return {page, problems};
   }
 
@@ -224,11 +243,18 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await page.context().close();
   });
 
-  test('a records entry written by KRAV is there after a reload', async () => {
+  // Tab B (KRAV-SET) is opened first; tab A (KRAV) earns a record; then B
+  // stores a calibration. After a reload both are there: a tab writes only
+  // the file its program committed, never a stale copy of the other.
+  test('a record earned in one tab and a calibration stored in another both survive', async () => {
     const {page, problems} = await freshPage();
     await page.goto(url);
     await ready(page);
     await putGameFile(page, 'KRAV.REC', recordsWithRoom());
+    const setupTab = await page.context().newPage();
+    await setupTab.goto(url + '#setup');
+    await ready(setupTab);
+    await waitForPicture(setupTab, refs.menu, 'the menu in tab B', {rects: MENU});
     await page.reload();
     await waitForPicture(page, refs.title, 'the title');
     await page.keyboard.press(' ');
@@ -242,13 +268,117 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await page.keyboard.type('ZE');
     await page.keyboard.press('Enter');
     await waitForPicture(page, refs.title, 'the title after the entry');
+    await setupTab.bringToFront();
+    await setupTab.keyboard.press('V');
+    await waitForPicture(setupTab, refs.calibration, 'the calibration in tab B', {rects: CALIBRATION});
+    await setupTab.keyboard.press('-');
+    await setupTab.waitForTimeout(300);
+    await setupTab.keyboard.press('Enter');
+    await waitForPicture(setupTab, refs.menu, 'the menu again in tab B', {rects: MENU});
+    await setupTab.keyboard.press('S');  // SAIR: stores CLOCK.DLL
+    await ended(setupTab);
     await page.reload();
     await ready(page);
-    const records = await gameFile(page, 'KRAV.REC');
-    assert.match(records, /^ZE---------  1     2         0\r$/m);
+    assert.match(await gameFile(page, 'KRAV.REC'), /^ZE---------  1     2         0\r$/m);
+    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10100 \r\n');
+    assert.deepEqual((await storedFiles(page)).map((f) => f.name), ['CLOCK.DLL', 'KRAV.REC'],
+                     'only the player\'s files are stored');
     assert.deepEqual(problems, []);
     await page.context().close();
   });
+
+  test('a load stores nothing, and closing the tab at any moment of it keeps the stored files', async () => {
+    const {page, problems} = await freshPage();
+    // Every write of the page to IndexedDB, counted.
+    await page.context().addInitScript(() => {
+      window.storeWrites = 0;
+      for (const f of ['put', 'add', 'delete', 'clear']) {
+        const was = IDBObjectStore.prototype[f];
+        IDBObjectStore.prototype[f] = function (...a) {
+          ++window.storeWrites;
+          return was.apply(this, a);
+        };
+      }
+    });
+    await page.goto(url);
+    await ready(page);
+    const records = recordsWithRoom().replace(/^[A-Z]+/, 'PLANTED');
+    await putGameFile(page, 'KRAV.REC', records);
+    await putGameFile(page, 'CLOCK.DLL', ' 9900 \r\n');
+    const start = Date.now();
+    await page.reload();
+    await ready(page);
+    const loadTime = Date.now() - start;
+    await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
+    assert.equal(await page.evaluate(() => window.storeWrites), 0, 'a load writes nothing to storage');
+    const context = page.context();
+    await page.close();
+    // From the first request to the running program and a little beyond:
+    // the downloads, the compile, the storage's open and its read.
+    const moments = Array.from({length: 30}, (_, i) => Math.round(i * loadTime * 1.3 / 29));
+    for (const ms of moments) {
+      const tab = await context.newPage();
+      tab.goto(url).catch(() => {});
+      await new Promise((resolve) => setTimeout(resolve, ms));
+      await tab.close();
+    }
+    const last = await context.newPage();
+    await last.goto(url);
+    await ready(last);
+    assert.equal(await gameFile(last, 'KRAV.REC'), records, `closed at ${moments.join(', ')} ms of the load`);
+    assert.equal(await gameFile(last, 'CLOCK.DLL'), ' 9900 \r\n');
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  test('a second tab of a program waits, with a line that says so; the other program runs beside it', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url);
+    await ready(page);
+    const second = await page.context().newPage();
+    await second.goto(url);
+    await waitFor(second, () => window.vortanel.notice === 'busy' && !document.getElementById('notice').hidden,
+                  'the second KRAV tab says KRAV runs elsewhere');
+    assert.match(await second.textContent('#notice'), /KRAV já está aberto em outra aba/);
+    await second.waitForTimeout(1000);
+    assert.equal(await second.evaluate(() => window.vortanel.run.ready), false, 'the second KRAV does not run');
+    const setupTab = await page.context().newPage();
+    await setupTab.goto(url + '#setup');
+    await ready(setupTab);
+    await page.close();  // the first KRAV goes: the waiting tab starts it
+    await ready(second);
+    await waitForPicture(second, refs.startup, 'the start-up screen in the second tab', {rects: STARTUP});
+    assert.equal(await second.evaluate(() => document.getElementById('notice').hidden), true);
+    assert.deepEqual(problems, []);
+    await second.context().close();
+  });
+
+  // A calibration changed and not yet stored by the program's exit is stored
+  // when the run ends in any of these ways, as on a closed window.
+  for (const [how, leave] of [
+    ['the tab is closed', async (page) => page.close()],
+    ['the page switches to KRAV', async (page) => page.click('button[data-program="KRAV"]')],
+  ]) {
+    test(`a calibration is kept when ${how} right after the change`, async () => {
+      const {page, problems} = await freshPage();
+      await page.goto(url + '#setup');
+      await ready(page);
+      await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
+      await page.keyboard.press('V');
+      await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
+      await page.keyboard.press('+');
+      await page.keyboard.press('+');
+      const context = page.context();
+      await leave(page);
+      const next = page.isClosed() ? await context.newPage() : page;
+      if (next !== page) await next.goto(url);
+      await waitFor(next, () => window.vortanel.run && window.vortanel.run.program === 'KRAV' && window.vortanel.run.ready,
+                    'KRAV starts');
+      assert.equal(await gameFile(next, 'CLOCK.DLL'), ' 9800 \r\n');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
 
   test('the first key starts the sound, and a panel\'s tune sounds at its frequency', async () => {
     const {page, problems} = await freshPage();

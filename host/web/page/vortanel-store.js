@@ -1,8 +1,13 @@
 // The player's own files in the browser's storage: KRAV.REC and CLOCK.DLL,
 // one IndexedDB record each. The other data files come with the bundle and
 // are never stored. Loading only reads; a file is written when a program has
-// committed it, in a transaction started at once, so the write is on its way
-// before the page could go, and two tabs never write each other's files.
+// committed it, so two tabs never write each other's files.
+//
+// A browser drops a transaction that has not finished when its tab closes,
+// and a program stores its calibration just then. So each committed file is
+// first put in the site's local storage, which the browser keeps at once,
+// and taken out of it when its transaction is complete; a load reads such a
+// file over the database's copy (it is the newer one).
 (function () {
   'use strict';
 
@@ -22,6 +27,42 @@
   var writing = 0;        // transactions not yet complete
   var waiters = [];       // stored() promises waiting for writing to be 0
   var persistAsked = false;
+  var JOURNAL = 'vortanel-unstored:';  // local storage's key for a file on its way
+
+  function journal() {
+    try {
+      return window.localStorage || null;
+    } catch (e) {
+      return null;  // refused, as some privacy settings do
+    }
+  }
+
+  function bytesToText(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 4096) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 4096));
+    return text;
+  }
+
+  function textToBytes(text) {
+    var bytes = new Uint8Array(text.length);
+    for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i) & 255;
+    return bytes;
+  }
+
+  // The files committed whose transaction did not complete.
+  function unstored() {
+    var files = {}, j = journal();
+    if (!j) return files;
+    PLAYER_FILES.forEach(function (name) {
+      try {
+        var text = j.getItem(JOURNAL + name);
+        if (text !== null) files[name] = textToBytes(text);
+      } catch (e) {
+        // unreadable: the database's copy stands
+      }
+    });
+    return files;
+  }
 
   // The file's name as it is stored, or null for a file that is not the player's.
   function playerFile(name) {
@@ -134,6 +175,8 @@
           return files;
         });
       }).then(function (files) {
+        var newer = unstored();
+        Object.keys(newer).forEach(function (n) { files[n] = newer[n]; });
         return {files: files, kept: true, why: null};
       }, function (e) {
         failure = String(e && e.message || e);
@@ -161,8 +204,25 @@
       navigator.storage.persist().catch(function () {});
     }
     var copy = new Uint8Array(bytes);
+    var text = null, j = openNow && journal();
+    if (j) {
+      try {
+        text = bytesToText(copy);
+        j.setItem(JOURNAL + key, text);
+      } catch (e) {
+        text = null;  // full or refused: the transaction alone carries it
+      }
+    }
     ++writing;
     var finish = function (error) {
+      // Stored: out of the journal, unless a newer commit of it is there now.
+      if (!error && text !== null) {
+        try {
+          if (j.getItem(JOURNAL + key) === text) j.removeItem(JOURNAL + key);
+        } catch (e) {
+          // it stays, and is read over the same copy
+        }
+      }
       --writing;
       if (done) done(error);
       settle();
