@@ -169,13 +169,34 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await page.context().close();
   });
 
-  test('on a touch screen the buttons under the picture are key presses', async () => {
-    const {page, problems} = await freshPage({hasTouch: true, viewport: {width: 420, height: 760}});
+  test('on a landscape phone the buttons sit beside the picture, and a name is typed on its letter pad', async () => {
+    const {page, problems} = await freshPage({hasTouch: true, isMobile: true, viewport: {width: 844, height: 390}});
     await page.goto(url);
+    await ready(page);
+    await putGameFile(page, 'KRAV.REC', recordsWithRoom());
+    await page.reload();
     await waitForPicture(page, refs.title, 'the title');
-    assert.equal(await page.isVisible('#touch'), true);
+    const box = async (selector) => page.locator(selector).boundingBox();
+    const [pad, screen, keys] = [await box('#touch .pad'), await box('#screen'), await box('#touch .keys')];
+    assert.ok(pad.x + pad.width <= screen.x && screen.x + screen.width <= keys.x,
+              `pad, picture, keys side by side: ${JSON.stringify({pad, screen, keys})}`);
+    assert.ok(screen.height >= 340, `the picture takes the height under the bar: ${screen.height} px`);
     await page.tap('#touch button[data-key=" "]');
     await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+    await page.tap('#touch button[data-key="Escape"]');
+    await page.waitForTimeout(3000);
+    await page.tap('#touch button[data-key="Escape"]');
+    await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
+    await page.tap('#touch .keys button[data-key="S"]');
+    await waitForPicture(page, refs.congratulation, 'the congratulation', {rects: PANEL});
+    await page.tap('#touch .keys button[data-letters]');
+    for (const letter of ['Z', 'E', 'Backspace', 'E']) await page.tap(`#letters button[data-key="${letter}"]`);
+    await page.tap('#letters button[data-key="Enter"]');
+    await waitForPicture(page, refs.title, 'the title after the entry');
+    assert.equal(await page.isVisible('#letters'), false, 'Enter closes the letter pad');
+    await page.reload();
+    await ready(page);
+    assert.match(await gameFile(page, 'KRAV.REC'), /^ZE---------  1     2         0\r$/m);
     assert.deepEqual(problems, []);
     await page.context().close();
   });
@@ -217,31 +238,58 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await page.context().close();
   });
 
-  test('a held key repeats at the PC keyboard\'s pace, whatever the browser\'s repeat', async () => {
-    const {page, problems} = await freshPage();
-    await page.goto(url + '#setup');
-    await ready(page);
-    await waitFor(page, () => window.vortanel.run && window.vortanel.run.program === 'KRAV-SET' &&
-                              window.vortanel.run.ready, 'KRAV-SET starts');
-    await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
-    await page.keyboard.press('V');
-    await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
-    // One key-down held for 1.2 s (and no repeats from the browser): presses
-    // at once, after 0.5 s and 10.9 a second after that, 9 in all; each "-"
-    // is 100 more.
-    await page.keyboard.down('-');
-    await page.waitForTimeout(1200);
-    await page.keyboard.up('-');
-    await page.waitForTimeout(500);  // none after the key-up
-    await page.keyboard.press('Enter');
-    await waitForPicture(page, refs.menu, 'the menu again', {rects: MENU});
-    await page.keyboard.press('S');  // SAIR
-    await ended(page);
-    const stored = Number((await gameFile(page, 'CLOCK.DLL')).trim());
-    assert.ok(stored >= 10800 && stored <= 11000, `CLOCK.DLL holds ${stored}: 8 to 10 presses, not 1 or many`);
-    assert.deepEqual(problems, []);
-    await page.context().close();
-  });
+  // Held for 1.2 s: presses at once, after 0.5 s and 10.9 a second after
+  // that, 9 in all (each "-" in KRAV-SET's calibration is 100 more). The
+  // count follows the hold as the page measured it, so a slow test driver
+  // cannot make it pass or fail.
+  for (const [how, options, hold] of [
+    ['a held key (the browser\'s own repeat aside)', {}, async (page) => {
+      await page.keyboard.down('-');
+      await page.waitForTimeout(1200);
+      await page.keyboard.up('-');
+    }],
+    ['a touch button held', {hasTouch: true, viewport: {width: 844, height: 390}}, async (page) => {
+      const b = await page.locator('#touch button[data-key="-"]').boundingBox();
+      const cdp = await page.context().newCDPSession(page);
+      const at = [{x: b.x + b.width / 2, y: b.y + b.height / 2}];
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at});
+      await page.waitForTimeout(1200);
+      await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+    }],
+  ]) {
+    test(`${how} repeats at the PC keyboard's pace`, async () => {
+      const {page, problems} = await freshPage(options);
+      await page.goto(url + '#setup');
+      await ready(page);
+      await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
+      await page.keyboard.press('V');
+      await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
+      await page.evaluate(() => {
+        window.held = {};
+        for (const [down, up] of [['keydown', 'keyup'], ['pointerdown', 'pointerup']]) {
+          window.addEventListener(down, () => { window.held.from = performance.now(); }, true);
+          window.addEventListener(up, () => { window.held.to = performance.now(); }, true);
+        }
+      });
+      await hold(page);
+      await page.waitForTimeout(500);  // none after the release
+      const held = await page.evaluate(() => window.held.to - window.held.from);
+      await page.keyboard.press('Enter');
+      await waitForPicture(page, refs.menu, 'the menu again', {rects: MENU});
+      await page.keyboard.press('S');  // SAIR
+      await ended(page);
+      const presses = (Number((await gameFile(page, 'CLOCK.DLL')).trim()) - 10000) / 100;
+      const due = [0, ...Array.from({length: 20}, (_, i) => 500 + i * 1000 / 10.9)];
+      const expected = due.filter((t) => t < held).length;
+      // A hold that ends within a few milliseconds of a due press may or may not get it.
+      const close = due.some((t) => Math.abs(t - held) < 15);
+      assert.ok(held > 1150 && held < 1400, `held for ${held.toFixed(0)} ms`);
+      assert.ok(presses === expected || (close && Math.abs(presses - expected) === 1),
+                `${presses} presses in ${held.toFixed(0)} ms, ${expected} due`);
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
+  }
 
   // Tab B (KRAV-SET) is opened first; tab A (KRAV) earns a record; then B
   // stores a calibration. After a reload both are there: a tab writes only

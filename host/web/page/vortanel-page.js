@@ -497,8 +497,8 @@
     return run && run.ready && !run.ended && !run.closing;
   }
 
-  // Returns whether the page keeps the key from the browser. `id` is -1 for
-  // a press that holds no key (a touch button).
+  // Returns whether the page keeps the key from the browser. `id` names the
+  // key (or the finger) for its key-up; -1 for a press that holds no key.
   function sendKey(run, key, flags, id) {
     if (!run.ready && !run.closing && !run.failed) {
       run.early.push({key: key, flags: flags});
@@ -554,17 +554,63 @@
     if (current && current.ended) restart();
   });
 
-  // The touch buttons: each touch is one press of its key.
-  if ('ontouchstart' in window || navigator.maxTouchPoints > 0) touch.hidden = false;
+  // The touch buttons are keys: a touch holds its key down until the finger
+  // lifts, and the program repeats it as it repeats a held key. ABC opens
+  // the letter pad, for a name in the records (in capitals, which is all
+  // the name editor takes).
+  var letters = document.getElementById('letters');
+  'ABCDEFGHIJKLMNOPQRSTUVWXYZ'.split('').forEach(function (letter) {
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.key = letter;
+    button.textContent = letter;
+    letters.insertBefore(button, letters.querySelector('.erase'));
+  });
+  if ('ontouchstart' in window || navigator.maxTouchPoints > 0) {
+    touch.hidden = false;
+    document.body.classList.add('touch');
+  }
+  function showLetters(on) {
+    letters.hidden = !on;
+    document.body.classList.toggle('letters', on);
+  }
   touch.querySelectorAll('button').forEach(function (button) {
+    var held = null;  // the key id while a finger holds the button
+    var release = function () {
+      if (held === null) return;
+      if (running(current)) current.module._krav_web_key_up(held);
+      held = null;
+      button.classList.remove('held');
+    };
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();
       unlockAudio();
+      if (button.dataset.letters !== undefined) {
+        showLetters(letters.hidden);
+        return;
+      }
       var run = current;
       if (!run) return;
-      if (run.ended) restart();
-      else sendKey(run, button.dataset.key, 0, -1);
+      if (run.ended) {
+        restart();
+        return;
+      }
+      release();
+      held = keyId('pointer ' + event.pointerId);
+      button.classList.add('held');
+      if (button.setPointerCapture) {
+        try {
+          button.setPointerCapture(event.pointerId);
+        } catch (e) {
+          // the pointer is gone already: its pointerup follows
+        }
+      }
+      sendKey(run, button.dataset.key, 0, held);
+      if (button.dataset.closes !== undefined) showLetters(false);
     });
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('lostpointercapture', release);
     button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   });
 
