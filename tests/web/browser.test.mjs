@@ -456,6 +456,68 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     await page.context().close();
   });
 
+  test('the page speaks Portuguese, and its English switch holds over a reload', async () => {
+    const {page, problems} = await freshPage();
+    await page.goto(url + '#setup');
+    await ready(page);
+    const words = () => page.evaluate(() => ({
+      lang: document.documentElement.lang,
+      mute: document.getElementById('mute').textContent,
+      full: document.getElementById('fullscreen').textContent,
+      notice: document.getElementById('notice').textContent,
+    }));
+    assert.deepEqual(await words(), {lang: 'pt-BR', mute: 'Toque para ligar o som', full: 'Tela cheia', notice: ''});
+    await page.click('#language');  // a click, so the sound is on too
+    await waitFor(page, () => document.getElementById('mute').textContent === 'Sound on', 'the sound is on');
+    assert.deepEqual(await words(), {lang: 'en', mute: 'Sound on', full: 'Full screen', notice: ''});
+    await page.reload();
+    await ready(page);
+    await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
+    await page.keyboard.press('S');  // SAIR; the key turns the sound on
+    await ended(page);
+    await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+    await waitFor(page, () => document.getElementById('mute').textContent === 'Sound on', 'the sound is on');
+    assert.deepEqual(await words(), {lang: 'en', mute: 'Sound on', full: 'Full screen',
+                                     notice: 'KRAV-SET has ended. Press any key or tap the screen to start it again.'});
+    await page.click('#language');
+    assert.match((await words()).notice, /^O KRAV-SET terminou\./);
+    assert.deepEqual(problems, []);
+    await page.context().close();
+  });
+
+  // What goes wrong before the program runs is one line in the player's
+  // words, within a second of the page's start; without storage the game
+  // still runs.
+  for (const [what, prepare, key, where, line] of [
+    ['no WebAssembly', (page) => page.addInitScript(() => { delete window.WebAssembly; }), 'noWasm', '#notice',
+     /^Este navegador não roda WebAssembly/],
+    ['a failed download of the data', (page) => page.route('**/vortanel.data', (route) => route.abort()),
+     'downloadFailed', '#notice', /^Não foi possível baixar o jogo/],
+    ['a server without the program', (page) => page.route('**/vortanel.wasm', (route) => route.fulfill({status: 404})),
+     'downloadFailed', '#notice', /^Não foi possível baixar o jogo/],
+    ['no IndexedDB', (page) => page.addInitScript(() => {
+      Object.defineProperty(window, 'indexedDB', {value: undefined});
+    }), 'notKept', '#status', /^Este navegador não guarda arquivos/],
+  ]) {
+    test(`${what} says so on the page`, async () => {
+      const {page} = await freshPage();
+      await prepare(page);
+      await page.goto(url);
+      const shown = where === '#status' ? () => window.vortanel.status : () => window.vortanel.notice;
+      await waitFor(page, shown, `a line for ${what}`);
+      const at = await page.evaluate(() => performance.now());
+      assert.equal(await page.evaluate(shown), key);
+      assert.match(await page.textContent(where), line);
+      assert.ok(at < 1000, `the line came ${at.toFixed(0)} ms after the page's start`);
+      if (key === 'notKept') {
+        await waitForPicture(page, refs.startup, 'the start-up screen without storage', {rects: STARTUP});
+      } else {
+        assert.equal(await page.evaluate(() => window.vortanel.run.ready), false);
+      }
+      await page.context().close();
+    });
+  }
+
   test('a damaged stored KRAV.REC ends with the program\'s message on the canvas', async () => {
     const {page, problems} = await freshPage();
     await page.goto(url);

@@ -37,10 +37,11 @@
   // The line over the picture: a key of VortanelText and its values, kept
   // so a switch of language says it again in the other one.
   var noticeSaid = null;
-  function say(key, values) {
-    noticeSaid = key ? {key: key, values: values} : null;
+  function say(key, values, failure) {
+    noticeSaid = key ? {key: key, values: values, failure: failure} : null;
     notice.innerHTML = '';
     notice.hidden = !key;
+    notice.classList.toggle('failure', !!failure);
     if (!key) return;
     var span = document.createElement('span');
     span.textContent = text.say(key, values);
@@ -452,7 +453,7 @@
     run.failed = true;
     run.closing = true;  // no "has ended" line over the reason
     ended(run, 1);
-    if (current === run) say(key);
+    if (current === run) say(key, null, true);
   }
 
   // Runs start and end one after the other.
@@ -637,11 +638,12 @@
   });
   document.getElementById('language').addEventListener('click', function () {
     this.blur();
+    unlockAudio();
     text.use(text.language === 'pt' ? 'en' : 'pt');
   });
   text.onChange(function () {
     showMute();
-    if (noticeSaid) say(noticeSaid.key, noticeSaid.values);
+    if (noticeSaid) say(noticeSaid.key, noticeSaid.values, noticeSaid.failure);
     if (statusSaid) sayStatus(statusSaid.key, statusSaid.values);
     if (!loading.hidden) showProgress();
   });
