@@ -4,7 +4,10 @@
 // The page (page/vortanel-page.js) passes itself in as Module.kravPage.
 mergeInto(LibraryManager.library, {
   // Sleeps like emscripten_sleep, but a key press or a note taken by the
-  // sound player (krav_web_wake) ends the sleep at once.
+  // sound player (krav_web_wake) ends the sleep at once. A sleep that ends
+  // within the coming display frame ends at that frame instead, so the
+  // program draws on the display's beat and wakes once a frame; the page
+  // then shows what it drew. A hidden page sleeps until it is shown again.
   krav_web_sleep__deps: ['$Asyncify'],
   krav_web_sleep: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
@@ -16,7 +19,11 @@ mergeInto(LibraryManager.library, {
         if (!Module.kravStopped) wakeUp();  // a stopped run sleeps for good
       };
       Module.kravWakeUp = done;
-      timer = setTimeout(done, ms);
+      // The page may take the wake-up to its next frame; a timer then stands
+      // by in case no frame comes (a page that is shown but not drawn).
+      var fallback = Module.kravPage.wakeAtFrame(ms, done);
+      if (fallback === null) timer = setTimeout(done, ms);
+      else if (isFinite(fallback)) timer = setTimeout(done, fallback);
     });
   },
 

@@ -68,6 +68,13 @@ void WebHost::programEnded(int status) {
 
 // ---- Time -------------------------------------------------------------------
 
+void WebHost::setDisplayFrame(double ms) {
+  // Three quarters of it: a frame that comes a little early still finds the
+  // next picture due, and a second picture in one frame is never due.
+  const double interval = std::clamp(ms, 4.0, 50.0) * 0.75;
+  frameInterval_ = static_cast<Nanos>(interval * 1e6);
+}
+
 Nanos WebHost::now() { return static_cast<Nanos>(emscripten_get_now() * 1e6) + closingAhead_; }
 
 LocalDateTime WebHost::localDateTime() { return clock_.now(); }
@@ -253,6 +260,10 @@ EMSCRIPTEN_KEEPALIVE void krav_web_key_up(int id) {
 // The page ends the run; it then wakes the program's sleep itself.
 EMSCRIPTEN_KEEPALIVE void krav_web_close() {
   if (krav::WebHost* host = krav::WebHost::current()) host->close();
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_display_frame(double ms) {
+  if (krav::WebHost* host = krav::WebHost::current()) host->setDisplayFrame(ms);
 }
 
 EMSCRIPTEN_KEEPALIVE void krav_web_keys_released() {

@@ -68,8 +68,14 @@ class WebHost final : public Host {
   // in real time again, silently.
   void stopAudio();
 
+  // The page measured the display's frame period: the host presents at
+  // most once a frame, just under it, so each display frame shows a new
+  // picture when the program drew one.
+  void setDisplayFrame(double ms);
+
   // Host
   Nanos now() override;
+  Nanos frameInterval() const override { return frameInterval_; }
   void waitUntil(Nanos deadline, HostSink& sink) override;
   void present(const Frame& frame) override;
   void attachAudio(NoteQueue& queue) override;
@@ -102,6 +108,7 @@ class WebHost final : public Host {
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(kPagePixels * 4);
 
   LocalClock clock_;
+  Nanos frameInterval_ = 12 * kMillisecond;  // until the page has measured the display
 
   NoteQueue* queue_ = nullptr;
   bool audioRunning_ = false;

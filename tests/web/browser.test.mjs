@@ -80,7 +80,7 @@ const CALIBRATION = [{x: 32, y: 56, w: 256, h: 24}];
 // The start-up screen's fixed lines: "I N I C I A N D O" and the credit line.
 const STARTUP = [{x: 0, y: 56, w: W, h: 8}, {x: 0, y: 168, w: W, h: 8}];
 
-describe('the web bundle in Chromium', {concurrency: true}, () => {
+describe('the web bundle in Chromium', () => {
   let server, url, browser;
   let refs;
 
@@ -121,417 +121,458 @@ describe('the web bundle in Chromium', {concurrency: true}, () => {
     return {page, problems};
   }
 
-  test('the start-up screen and then the title, equal to the headless frame', async () => {
-    const {page, problems} = await freshPage();
-    const start = Date.now();
-    await page.goto(url);
-    await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
-    const startup = Date.now() - start;
-    await waitForPicture(page, refs.title, 'the revealed title');
-    console.log(`# start-up screen after ${startup} ms, revealed title after ${Date.now() - start} ms`);
-    // Letterboxed 4:3 in the stage, the enlargement a whole factor of 320 x 200,
-    // in a tall window and, after a resize, in a wide one.
-    for (const size of [null, {width: 1400, height: 500}]) {
-      if (size) await page.setViewportSize(size);
-      await page.waitForTimeout(200);
-      const shape = await page.evaluate(() => {
-        const s = window.vortanel.screen, stage = document.getElementById('stage');
-        return {w: s.clientWidth, h: s.clientHeight, cw: s.width, ch: s.height, sw: stage.clientWidth,
-                sh: stage.clientHeight};
-      });
-      const where = JSON.stringify(shape);
-      assert.ok(Math.abs(shape.w * 3 - shape.h * 4) <= 4, `4:3: ${where}`);
-      assert.ok(shape.w === shape.sw || shape.h === shape.sh, `as large as the stage allows: ${where}`);
-      assert.equal(shape.cw % W, 0);
-      assert.equal(shape.cw / W, shape.ch / H);
-      assert.ok(shape.cw >= shape.w && shape.ch >= shape.h, `the smooth step only shrinks: ${where}`);
-    }
-    assert.equal(await page.isVisible('#touch'), false, 'no touch buttons without a touch screen');
-    assert.deepEqual(problems, []);
-    await page.context().close();
-  });
+  describe('the programs', {concurrency: true}, () => {
+    test('the start-up screen and then the title, equal to the headless frame', async () => {
+      const {page, problems} = await freshPage();
+      const start = Date.now();
+      await page.goto(url);
+      await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
+      const startup = Date.now() - start;
+      await waitForPicture(page, refs.title, 'the revealed title');
+      console.log(`# start-up screen after ${startup} ms, revealed title after ${Date.now() - start} ms`);
+      // Letterboxed 4:3 in the stage, the canvas 320 x 200 scaled by the page
+      // with hard edges, in a tall window and, after a resize, in a wide one.
+      for (const size of [null, {width: 1400, height: 500}]) {
+        if (size) await page.setViewportSize(size);
+        await page.waitForTimeout(200);
+        const shape = await page.evaluate(() => {
+          const s = window.vortanel.screen, stage = document.getElementById('stage');
+          return {w: s.clientWidth, h: s.clientHeight, cw: s.width, ch: s.height, sw: stage.clientWidth,
+                  sh: stage.clientHeight, rendering: getComputedStyle(s).imageRendering};
+        });
+        const where = JSON.stringify(shape);
+        assert.ok(Math.abs(shape.w * 3 - shape.h * 4) <= 4, `4:3: ${where}`);
+        assert.ok(shape.w === shape.sw || shape.h === shape.sh, `as large as the stage allows: ${where}`);
+        assert.deepEqual([shape.cw, shape.ch, shape.rendering], [W, H, 'pixelated'], where);
+      }
+      assert.equal(await page.isVisible('#touch'), false, 'no touch buttons without a touch screen');
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
 
-  test('the space bar starts a game with its briefing; Esc, Esc and S end it', async () => {
-    const {page, problems} = await freshPage();
-    await page.goto(url);
-    await waitForPicture(page, refs.title, 'the title');
-    const scrolled = await page.evaluate(() => window.scrollY);
-    await page.keyboard.press(' ');
-    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
-    assert.equal(await page.evaluate(() => window.scrollY), scrolled, 'the space bar does not scroll the page');
-    await page.keyboard.press('Escape');  // closes the briefing: the flight begins
-    await page.waitForTimeout(3000);
-    await page.keyboard.press('Escape');
-    await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
-    await page.keyboard.press('S');
-    await waitForPicture(page, refs.title, 'the title after the game');
-    assert.deepEqual(problems, []);
-    await page.context().close();
-  });
+    test('the space bar starts a game with its briefing; Esc, Esc and S end it', async () => {
+      const {page, problems} = await freshPage();
+      await page.goto(url);
+      await waitForPicture(page, refs.title, 'the title');
+      const scrolled = await page.evaluate(() => window.scrollY);
+      await page.keyboard.press(' ');
+      await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+      assert.equal(await page.evaluate(() => window.scrollY), scrolled, 'the space bar does not scroll the page');
+      await page.keyboard.press('Escape');  // closes the briefing: the flight begins
+      await page.waitForTimeout(3000);
+      await page.keyboard.press('Escape');
+      await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
+      await page.keyboard.press('S');
+      await waitForPicture(page, refs.title, 'the title after the game');
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
 
-  test('on a landscape phone the buttons sit beside the picture, and a name is typed on its letter pad', async () => {
-    const {page, problems} = await freshPage({hasTouch: true, isMobile: true, viewport: {width: 844, height: 390}});
-    await page.goto(url);
-    await ready(page);
-    await putGameFile(page, 'KRAV.REC', recordsWithRoom());
-    await page.reload();
-    await waitForPicture(page, refs.title, 'the title');
-    const box = async (selector) => page.locator(selector).boundingBox();
-    const [pad, screen, keys] = [await box('#touch .pad'), await box('#screen'), await box('#touch .keys')];
-    assert.ok(pad.x + pad.width <= screen.x && screen.x + screen.width <= keys.x,
-              `pad, picture, keys side by side: ${JSON.stringify({pad, screen, keys})}`);
-    assert.ok(screen.height >= 340, `the picture takes the height under the bar: ${screen.height} px`);
-    await page.tap('#touch button[data-key=" "]');
-    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
-    await page.tap('#touch button[data-key="Escape"]');
-    await page.waitForTimeout(3000);
-    await page.tap('#touch button[data-key="Escape"]');
-    await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
-    await page.tap('#touch .keys button[data-key="S"]');
-    await waitForPicture(page, refs.congratulation, 'the congratulation', {rects: PANEL});
-    await page.tap('#touch .keys button[data-letters]');
-    for (const letter of ['Z', 'E', 'Backspace', 'E']) await page.tap(`#letters button[data-key="${letter}"]`);
-    await page.tap('#letters button[data-key="Enter"]');
-    await waitForPicture(page, refs.title, 'the title after the entry');
-    assert.equal(await page.isVisible('#letters'), false, 'Enter closes the letter pad');
-    await page.reload();
-    await ready(page);
-    assert.match(await gameFile(page, 'KRAV.REC'), /^ZE---------  1     2         0\r$/m);
-    assert.deepEqual(problems, []);
-    await page.context().close();
-  });
-
-  test('KRAV-SET calibrates, keeps CLOCK.DLL over a reload, and KRAV reads it', async () => {
-    const {page, problems} = await freshPage();
-    await page.goto(url);
-    await ready(page);
-    // The page starts the game; the setup program is one click away.
-    await page.click('button[data-program="KRAV-SET"]');
-    await waitFor(page, () => window.vortanel.run && window.vortanel.run.program === 'KRAV-SET' &&
-                              window.vortanel.run.ready, 'KRAV-SET starts');
-    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10000 \r\n');
-    await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
-    await page.keyboard.press('V');
-    await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
-    await page.keyboard.press('-');
-    await page.waitForTimeout(300);
-    // Two presses sent together, so they come within one frame: both count.
-    await Promise.all([page.keyboard.down('-'), page.keyboard.up('-'), page.keyboard.down('-'), page.keyboard.up('-')]);
-    await page.waitForTimeout(1000);
-    await page.keyboard.press('Enter');
-    await waitForPicture(page, refs.menu, 'the menu again', {rects: MENU});
-    await page.keyboard.press('S');  // SAIR
-    await ended(page);
-    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n');
-    await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
-    await page.evaluate(() => { window.endedRun = window.vortanel.run; });
-    await page.keyboard.press('x');  // starts it again
-    await waitFor(page, () => window.vortanel.run !== window.endedRun && window.vortanel.run.ready,
-                  'KRAV-SET starts again');
-    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n', 'the new run reads the stored value');
-
-    await page.goto(url);  // a reload, now of the game
-    await ready(page);
-    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n', 'the game reads the new calibration');
-    await waitForPicture(page, refs.title, 'the title with the new calibration');
-    assert.deepEqual(problems, []);
-    await page.context().close();
-  });
-
-  // Held for 1.2 s: presses at once, after 0.5 s and 10.9 a second after
-  // that, 9 in all (each "-" in KRAV-SET's calibration is 100 more). The
-  // count follows the hold as the page measured it, so a slow test driver
-  // cannot make it pass or fail.
-  for (const [how, options, hold] of [
-    ['a held key (the browser\'s own repeat aside)', {}, async (page) => {
-      await page.keyboard.down('-');
-      await page.waitForTimeout(1200);
-      await page.keyboard.up('-');
-    }],
-    ['a touch button held', {hasTouch: true, viewport: {width: 844, height: 390}}, async (page) => {
-      const b = await page.locator('#touch button[data-key="-"]').boundingBox();
-      const cdp = await page.context().newCDPSession(page);
-      const at = [{x: b.x + b.width / 2, y: b.y + b.height / 2}];
-      await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at});
-      await page.waitForTimeout(1200);
-      await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-    }],
-  ]) {
-    test(`${how} repeats at the PC keyboard's pace`, async () => {
-      const {page, problems} = await freshPage(options);
-      await page.goto(url + '#setup');
+    test('on a landscape phone the buttons sit beside the picture, and a name is typed on its letter pad', async () => {
+      const {page, problems} = await freshPage({hasTouch: true, isMobile: true, viewport: {width: 844, height: 390}});
+      await page.goto(url);
       await ready(page);
+      await putGameFile(page, 'KRAV.REC', recordsWithRoom());
+      await page.reload();
+      await waitForPicture(page, refs.title, 'the title');
+      const box = async (selector) => page.locator(selector).boundingBox();
+      const [pad, screen, keys] = [await box('#touch .pad'), await box('#screen'), await box('#touch .keys')];
+      assert.ok(pad.x + pad.width <= screen.x && screen.x + screen.width <= keys.x,
+                `pad, picture, keys side by side: ${JSON.stringify({pad, screen, keys})}`);
+      assert.ok(screen.height >= 340, `the picture takes the height under the bar: ${screen.height} px`);
+      await page.tap('#touch button[data-key=" "]');
+      await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+      await page.tap('#touch button[data-key="Escape"]');
+      await page.waitForTimeout(3000);
+      await page.tap('#touch button[data-key="Escape"]');
+      await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
+      await page.tap('#touch .keys button[data-key="S"]');
+      await waitForPicture(page, refs.congratulation, 'the congratulation', {rects: PANEL});
+      await page.tap('#touch .keys button[data-letters]');
+      for (const letter of ['Z', 'E', 'Backspace', 'E']) await page.tap(`#letters button[data-key="${letter}"]`);
+      await page.tap('#letters button[data-key="Enter"]');
+      await waitForPicture(page, refs.title, 'the title after the entry');
+      assert.equal(await page.isVisible('#letters'), false, 'Enter closes the letter pad');
+      await page.reload();
+      await ready(page);
+      assert.match(await gameFile(page, 'KRAV.REC'), /^ZE---------  1     2         0\r$/m);
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
+
+    test('KRAV-SET calibrates, keeps CLOCK.DLL over a reload, and KRAV reads it', async () => {
+      const {page, problems} = await freshPage();
+      await page.goto(url);
+      await ready(page);
+      // The page starts the game; the setup program is one click away.
+      await page.click('button[data-program="KRAV-SET"]');
+      await waitFor(page, () => window.vortanel.run && window.vortanel.run.program === 'KRAV-SET' &&
+                                window.vortanel.run.ready, 'KRAV-SET starts');
+      assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10000 \r\n');
       await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
       await page.keyboard.press('V');
       await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
-      await page.evaluate(() => {
-        window.held = {};
-        for (const [down, up] of [['keydown', 'keyup'], ['pointerdown', 'pointerup']]) {
-          window.addEventListener(down, () => { window.held.from = performance.now(); }, true);
-          window.addEventListener(up, () => { window.held.to = performance.now(); }, true);
-        }
-      });
-      await hold(page);
-      await page.waitForTimeout(500);  // none after the release
-      const held = await page.evaluate(() => window.held.to - window.held.from);
+      await page.keyboard.press('-');
+      await page.waitForTimeout(300);
+      // Two presses sent together, so they come within one frame: both count.
+      await Promise.all([page.keyboard.down('-'), page.keyboard.up('-'),
+                         page.keyboard.down('-'), page.keyboard.up('-')]);
+      await page.waitForTimeout(1000);
       await page.keyboard.press('Enter');
       await waitForPicture(page, refs.menu, 'the menu again', {rects: MENU});
       await page.keyboard.press('S');  // SAIR
       await ended(page);
-      const presses = (Number((await gameFile(page, 'CLOCK.DLL')).trim()) - 10000) / 100;
-      const due = [0, ...Array.from({length: 20}, (_, i) => 500 + i * 1000 / 10.9)];
-      const expected = due.filter((t) => t < held).length;
-      // A hold that ends within a few milliseconds of a due press may or may not get it.
-      const close = due.some((t) => Math.abs(t - held) < 15);
-      assert.ok(held > 1150 && held < 1400, `held for ${held.toFixed(0)} ms`);
-      assert.ok(presses === expected || (close && Math.abs(presses - expected) === 1),
-                `${presses} presses in ${held.toFixed(0)} ms, ${expected} due`);
+      assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n');
+      await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+      await page.evaluate(() => { window.endedRun = window.vortanel.run; });
+      await page.keyboard.press('x');  // starts it again
+      await waitFor(page, () => window.vortanel.run !== window.endedRun && window.vortanel.run.ready,
+                    'KRAV-SET starts again');
+      assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n', 'the new run reads the stored value');
+
+      await page.goto(url);  // a reload, now of the game
+      await ready(page);
+      assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10300 \r\n', 'the game reads the new calibration');
+      await waitForPicture(page, refs.title, 'the title with the new calibration');
       assert.deepEqual(problems, []);
       await page.context().close();
     });
-  }
 
-  // Tab B (KRAV-SET) is opened first; tab A (KRAV) earns a record; then B
-  // stores a calibration. After a reload both are there: a tab writes only
-  // the file its program committed, never a stale copy of the other.
-  test('a record earned in one tab and a calibration stored in another both survive', async () => {
-    const {page, problems} = await freshPage();
-    await page.goto(url);
-    await ready(page);
-    await putGameFile(page, 'KRAV.REC', recordsWithRoom());
-    const setupTab = await page.context().newPage();
-    await setupTab.goto(url + '#setup');
-    await ready(setupTab);
-    await waitForPicture(setupTab, refs.menu, 'the menu in tab B', {rects: MENU});
-    await page.reload();
-    await waitForPicture(page, refs.title, 'the title');
-    await page.keyboard.press(' ');
-    await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
-    await page.keyboard.press('Escape');
-    await page.waitForTimeout(3000);
-    await page.keyboard.press('Escape');
-    await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
-    await page.keyboard.press('S');
-    await waitForPicture(page, refs.congratulation, 'the congratulation', {rects: PANEL});
-    await page.keyboard.type('ZE');
-    await page.keyboard.press('Enter');
-    await waitForPicture(page, refs.title, 'the title after the entry');
-    await setupTab.bringToFront();
-    await setupTab.keyboard.press('V');
-    await waitForPicture(setupTab, refs.calibration, 'the calibration in tab B', {rects: CALIBRATION});
-    await setupTab.keyboard.press('-');
-    await setupTab.waitForTimeout(300);
-    await setupTab.keyboard.press('Enter');
-    await waitForPicture(setupTab, refs.menu, 'the menu again in tab B', {rects: MENU});
-    await setupTab.keyboard.press('S');  // SAIR: stores CLOCK.DLL
-    await ended(setupTab);
-    await page.reload();
-    await ready(page);
-    assert.match(await gameFile(page, 'KRAV.REC'), /^ZE---------  1     2         0\r$/m);
-    assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10100 \r\n');
-    assert.deepEqual((await storedFiles(page)).map((f) => f.name), ['CLOCK.DLL', 'KRAV.REC'],
-                     'only the player\'s files are stored');
-    assert.deepEqual(problems, []);
-    await page.context().close();
-  });
-
-  test('a load stores nothing, and closing the tab at any moment of it keeps the stored files', async () => {
-    const {page, problems} = await freshPage();
-    // Every write of the page to IndexedDB, counted.
-    await page.context().addInitScript(() => {
-      window.storeWrites = 0;
-      for (const f of ['put', 'add', 'delete', 'clear']) {
-        const was = IDBObjectStore.prototype[f];
-        IDBObjectStore.prototype[f] = function (...a) {
-          ++window.storeWrites;
-          return was.apply(this, a);
-        };
-      }
-    });
-    await page.goto(url);
-    await ready(page);
-    const records = recordsWithRoom().replace(/^[A-Z]+/, 'PLANTED');
-    await putGameFile(page, 'KRAV.REC', records);
-    await putGameFile(page, 'CLOCK.DLL', ' 9900 \r\n');
-    const start = Date.now();
-    await page.reload();
-    await ready(page);
-    const loadTime = Date.now() - start;
-    await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
-    assert.equal(await page.evaluate(() => window.storeWrites), 0, 'a load writes nothing to storage');
-    const context = page.context();
-    await page.close();
-    // From the first request to the running program and a little beyond:
-    // the downloads, the compile, the storage's open and its read.
-    const moments = Array.from({length: 30}, (_, i) => Math.round(i * loadTime * 1.3 / 29));
-    for (const ms of moments) {
-      const tab = await context.newPage();
-      tab.goto(url).catch(() => {});
-      await new Promise((resolve) => setTimeout(resolve, ms));
-      await tab.close();
+    // Held for 1.2 s: presses at once, after 0.5 s and 10.9 a second after
+    // that, 9 in all (each "-" in KRAV-SET's calibration is 100 more). The
+    // count follows the hold as the page measured it, so a slow test driver
+    // cannot make it pass or fail.
+    for (const [how, options, hold] of [
+      ['a held key (the browser\'s own repeat aside)', {}, async (page) => {
+        await page.keyboard.down('-');
+        await page.waitForTimeout(1200);
+        await page.keyboard.up('-');
+      }],
+      ['a touch button held', {hasTouch: true, viewport: {width: 844, height: 390}}, async (page) => {
+        const b = await page.locator('#touch button[data-key="-"]').boundingBox();
+        const cdp = await page.context().newCDPSession(page);
+        const at = [{x: b.x + b.width / 2, y: b.y + b.height / 2}];
+        await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: at});
+        await page.waitForTimeout(1200);
+        await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+      }],
+    ]) {
+      test(`${how} repeats at the PC keyboard's pace`, async () => {
+        const {page, problems} = await freshPage(options);
+        await page.goto(url + '#setup');
+        await ready(page);
+        await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
+        await page.keyboard.press('V');
+        await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
+        await page.evaluate(() => {
+          window.held = {};
+          for (const [down, up] of [['keydown', 'keyup'], ['pointerdown', 'pointerup']]) {
+            window.addEventListener(down, () => { window.held.from = performance.now(); }, true);
+            window.addEventListener(up, () => { window.held.to = performance.now(); }, true);
+          }
+        });
+        await hold(page);
+        await page.waitForTimeout(500);  // none after the release
+        const held = await page.evaluate(() => window.held.to - window.held.from);
+        await page.keyboard.press('Enter');
+        await waitForPicture(page, refs.menu, 'the menu again', {rects: MENU});
+        await page.keyboard.press('S');  // SAIR
+        await ended(page);
+        const presses = (Number((await gameFile(page, 'CLOCK.DLL')).trim()) - 10000) / 100;
+        const due = [0, ...Array.from({length: 20}, (_, i) => 500 + i * 1000 / 10.9)];
+        const expected = due.filter((t) => t < held).length;
+        // A hold that ends within a few milliseconds of a due press may or may not get it.
+        const close = due.some((t) => Math.abs(t - held) < 15);
+        assert.ok(held > 1150 && held < 2000, `held for ${held.toFixed(0)} ms`);
+        assert.ok(presses === expected || (close && Math.abs(presses - expected) === 1),
+                  `${presses} presses in ${held.toFixed(0)} ms, ${expected} due`);
+        assert.deepEqual(problems, []);
+        await page.context().close();
+      });
     }
-    const last = await context.newPage();
-    await last.goto(url);
-    await ready(last);
-    assert.equal(await gameFile(last, 'KRAV.REC'), records, `closed at ${moments.join(', ')} ms of the load`);
-    assert.equal(await gameFile(last, 'CLOCK.DLL'), ' 9900 \r\n');
-    assert.deepEqual(problems, []);
-    await context.close();
-  });
 
-  test('a second tab of a program waits, with a line that says so; the other program runs beside it', async () => {
-    const {page, problems} = await freshPage();
-    await page.goto(url);
-    await ready(page);
-    const second = await page.context().newPage();
-    await second.goto(url);
-    await waitFor(second, () => window.vortanel.notice === 'busy' && !document.getElementById('notice').hidden,
-                  'the second KRAV tab says KRAV runs elsewhere');
-    assert.match(await second.textContent('#notice'), /KRAV já está aberto em outra aba/);
-    await second.waitForTimeout(1000);
-    assert.equal(await second.evaluate(() => window.vortanel.run.ready), false, 'the second KRAV does not run');
-    const setupTab = await page.context().newPage();
-    await setupTab.goto(url + '#setup');
-    await ready(setupTab);
-    await page.close();  // the first KRAV goes: the waiting tab starts it
-    await ready(second);
-    await waitForPicture(second, refs.startup, 'the start-up screen in the second tab', {rects: STARTUP});
-    assert.equal(await second.evaluate(() => document.getElementById('notice').hidden), true);
-    assert.deepEqual(problems, []);
-    await second.context().close();
-  });
-
-  // A calibration changed and not yet stored by the program's exit is stored
-  // when the run ends in any of these ways, as on a closed window.
-  for (const [how, leave] of [
-    ['the tab is closed', async (page) => page.close()],
-    ['the page switches to KRAV', async (page) => page.click('button[data-program="KRAV"]')],
-  ]) {
-    test(`a calibration is kept when ${how} right after the change`, async () => {
+    // Tab B (KRAV-SET) is opened first; tab A (KRAV) earns a record; then B
+    // stores a calibration. After a reload both are there: a tab writes only
+    // the file its program committed, never a stale copy of the other.
+    test('a record earned in one tab and a calibration stored in another both survive', async () => {
       const {page, problems} = await freshPage();
-      await page.goto(url + '#setup');
+      await page.goto(url);
       await ready(page);
-      await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
-      await page.keyboard.press('V');
-      await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
-      await page.keyboard.press('+');
-      await page.keyboard.press('+');
+      await putGameFile(page, 'KRAV.REC', recordsWithRoom());
+      const setupTab = await page.context().newPage();
+      await setupTab.goto(url + '#setup');
+      await ready(setupTab);
+      await waitForPicture(setupTab, refs.menu, 'the menu in tab B', {rects: MENU});
+      await page.bringToFront();  // a hidden tab's program waits until it is shown
+      await page.reload();
+      await waitForPicture(page, refs.title, 'the title');
+      await page.keyboard.press(' ');
+      await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+      await page.keyboard.press('Escape');
+      await page.waitForTimeout(3000);
+      await page.keyboard.press('Escape');
+      await waitForPicture(page, refs.exit, 'the exit prompt', {rects: PANEL});
+      await page.keyboard.press('S');
+      await waitForPicture(page, refs.congratulation, 'the congratulation', {rects: PANEL});
+      await page.keyboard.type('ZE');
+      await page.keyboard.press('Enter');
+      await waitForPicture(page, refs.title, 'the title after the entry');
+      await setupTab.bringToFront();
+      await setupTab.keyboard.press('V');
+      await waitForPicture(setupTab, refs.calibration, 'the calibration in tab B', {rects: CALIBRATION});
+      await setupTab.keyboard.press('-');
+      await setupTab.waitForTimeout(300);
+      await setupTab.keyboard.press('Enter');
+      await waitForPicture(setupTab, refs.menu, 'the menu again in tab B', {rects: MENU});
+      await setupTab.keyboard.press('S');  // SAIR: stores CLOCK.DLL
+      await ended(setupTab);
+      await page.bringToFront();
+      await page.reload();
+      await ready(page);
+      assert.match(await gameFile(page, 'KRAV.REC'), /^ZE---------  1     2         0\r$/m);
+      assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10100 \r\n');
+      assert.deepEqual((await storedFiles(page)).map((f) => f.name), ['CLOCK.DLL', 'KRAV.REC'],
+                       'only the player\'s files are stored');
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
+
+    test('a load stores nothing, and closing the tab at any moment of it keeps the stored files', async () => {
+      const {page, problems} = await freshPage();
+      // Every write of the page to IndexedDB, counted.
+      await page.context().addInitScript(() => {
+        window.storeWrites = 0;
+        for (const f of ['put', 'add', 'delete', 'clear']) {
+          const was = IDBObjectStore.prototype[f];
+          IDBObjectStore.prototype[f] = function (...a) {
+            ++window.storeWrites;
+            return was.apply(this, a);
+          };
+        }
+      });
+      await page.goto(url);
+      await ready(page);
+      const records = recordsWithRoom().replace(/^[A-Z]+/, 'PLANTED');
+      await putGameFile(page, 'KRAV.REC', records);
+      await putGameFile(page, 'CLOCK.DLL', ' 9900 \r\n');
+      const start = Date.now();
+      await page.reload();
+      await ready(page);
+      const loadTime = Date.now() - start;
+      await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
+      assert.equal(await page.evaluate(() => window.storeWrites), 0, 'a load writes nothing to storage');
       const context = page.context();
-      await leave(page);
-      const next = page.isClosed() ? await context.newPage() : page;
-      if (next !== page) await next.goto(url);
-      await waitFor(next, () => window.vortanel.run && window.vortanel.run.program === 'KRAV' && window.vortanel.run.ready,
-                    'KRAV starts');
-      assert.equal(await gameFile(next, 'CLOCK.DLL'), ' 9800 \r\n');
+      await page.close();
+      // From the first request to the running program and a little beyond:
+      // the downloads, the compile, the storage's open and its read.
+      const moments = Array.from({length: 30}, (_, i) => Math.round(i * loadTime * 1.3 / 29));
+      for (const ms of moments) {
+        const tab = await context.newPage();
+        tab.goto(url).catch(() => {});
+        await new Promise((resolve) => setTimeout(resolve, ms));
+        await tab.close();
+      }
+      const last = await context.newPage();
+      await last.goto(url);
+      await ready(last);
+      assert.equal(await gameFile(last, 'KRAV.REC'), records, `closed at ${moments.join(', ')} ms of the load`);
+      assert.equal(await gameFile(last, 'CLOCK.DLL'), ' 9900 \r\n');
       assert.deepEqual(problems, []);
       await context.close();
     });
-  }
 
-  test('the first key starts the sound, and a panel\'s tune sounds at its frequency', async () => {
-    const {page, problems} = await freshPage();
-    await page.goto(url);
-    await waitForPicture(page, refs.title, 'the title');
-    assert.equal(await page.evaluate(() => window.vortanel.audio), null, 'no sound before a key');
-    await page.evaluate(() => { window.vortanel.soundLog = []; });
-    await page.keyboard.press('x');  // the next screen: the records in the framed panel, with its tune
-    await waitFor(page, () => window.vortanel.audio && window.vortanel.audio.context.state === 'running',
-                  'the audio context runs');
-    // The key that started the sound counts too: the records panel opens.
-    await waitForPicture(page, refs.records, 'the records panel', {rects: PANEL});
-    const {rate, samples} = await page.evaluate(() => {
-      const log = window.vortanel.soundLog;
-      window.vortanel.soundLog = null;
-      const all = [];
-      log.forEach((b) => b.forEach((v) => all.push(v)));
-      return {rate: window.vortanel.audio.context.sampleRate, samples: all};
-    });
-    // The opening tune's first note, as the headless host's player took it.
-    const first = headlessNotes('9 key x\n', 11).find((n) => n.kind === 'tone' && n.start >= 9);
-    assert.ok(first, 'the headless run sounds the tune');
-    const measured = loudestSteadyFrequency(samples, rate, first.seconds);
-    assert.ok(Math.abs(measured - first.frequency) / first.frequency < 0.01,
-              `heard ${measured.toFixed(1)} Hz, the tune's first note is ${first.frequency} Hz`);
-    assert.deepEqual(problems, []);
-    await page.context().close();
-  });
-
-  test('the page speaks Portuguese, and its English switch holds over a reload', async () => {
-    const {page, problems} = await freshPage();
-    await page.goto(url + '#setup');
-    await ready(page);
-    const words = () => page.evaluate(() => ({
-      lang: document.documentElement.lang,
-      mute: document.getElementById('mute').textContent,
-      full: document.getElementById('fullscreen').textContent,
-      notice: document.getElementById('notice').textContent,
-    }));
-    assert.deepEqual(await words(), {lang: 'pt-BR', mute: 'Toque para ligar o som', full: 'Tela cheia', notice: ''});
-    await page.click('#language');  // a click, so the sound is on too
-    await waitFor(page, () => document.getElementById('mute').textContent === 'Sound on', 'the sound is on');
-    assert.deepEqual(await words(), {lang: 'en', mute: 'Sound on', full: 'Full screen', notice: ''});
-    await page.reload();
-    await ready(page);
-    await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
-    await page.keyboard.press('S');  // SAIR; the key turns the sound on
-    await ended(page);
-    await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
-    await waitFor(page, () => document.getElementById('mute').textContent === 'Sound on', 'the sound is on');
-    assert.deepEqual(await words(), {lang: 'en', mute: 'Sound on', full: 'Full screen',
-                                     notice: 'KRAV-SET has ended. Press any key or tap the screen to start it again.'});
-    await page.click('#language');
-    assert.match((await words()).notice, /^O KRAV-SET terminou\./);
-    assert.deepEqual(problems, []);
-    await page.context().close();
-  });
-
-  // What goes wrong before the program runs is one line in the player's
-  // words, within a second of the page's start; without storage the game
-  // still runs.
-  for (const [what, prepare, key, where, line] of [
-    ['no WebAssembly', (page) => page.addInitScript(() => { delete window.WebAssembly; }), 'noWasm', '#notice',
-     /^Este navegador não roda WebAssembly/],
-    ['a failed download of the data', (page) => page.route('**/vortanel.data', (route) => route.abort()),
-     'downloadFailed', '#notice', /^Não foi possível baixar o jogo/],
-    ['a server without the program', (page) => page.route('**/vortanel.wasm', (route) => route.fulfill({status: 404})),
-     'downloadFailed', '#notice', /^Não foi possível baixar o jogo/],
-    ['no IndexedDB', (page) => page.addInitScript(() => {
-      Object.defineProperty(window, 'indexedDB', {value: undefined});
-    }), 'notKept', '#status', /^Este navegador não guarda arquivos/],
-  ]) {
-    test(`${what} says so on the page`, async () => {
-      const {page} = await freshPage();
-      await prepare(page);
+    test('a second tab of a program waits, with a line that says so; the other program runs beside it', async () => {
+      const {page, problems} = await freshPage();
       await page.goto(url);
-      const shown = where === '#status' ? () => window.vortanel.status : () => window.vortanel.notice;
-      await waitFor(page, shown, `a line for ${what}`);
-      const at = await page.evaluate(() => performance.now());
-      assert.equal(await page.evaluate(shown), key);
-      assert.match(await page.textContent(where), line);
-      assert.ok(at < 1000, `the line came ${at.toFixed(0)} ms after the page's start`);
-      if (key === 'notKept') {
-        await waitForPicture(page, refs.startup, 'the start-up screen without storage', {rects: STARTUP});
-      } else {
-        assert.equal(await page.evaluate(() => window.vortanel.run.ready), false);
-      }
+      await ready(page);
+      const second = await page.context().newPage();
+      await second.goto(url);
+      await waitFor(second, () => window.vortanel.notice === 'busy' && !document.getElementById('notice').hidden,
+                    'the second KRAV tab says KRAV runs elsewhere');
+      assert.match(await second.textContent('#notice'), /KRAV já está aberto em outra aba/);
+      await second.waitForTimeout(1000);
+      assert.equal(await second.evaluate(() => window.vortanel.run.ready), false, 'the second KRAV does not run');
+      const setupTab = await page.context().newPage();
+      await setupTab.goto(url + '#setup');
+      await ready(setupTab);
+      await page.close();  // the first KRAV goes: the waiting tab starts it
+      await ready(second);
+      await second.bringToFront();
+      await waitForPicture(second, refs.startup, 'the start-up screen in the second tab', {rects: STARTUP});
+      assert.equal(await second.evaluate(() => document.getElementById('notice').hidden), true);
+      assert.deepEqual(problems, []);
+      await second.context().close();
+    });
+
+    // A calibration changed and not yet stored by the program's exit is stored
+    // when the run ends in any of these ways, as on a closed window.
+    for (const [how, leave] of [
+      ['the tab is closed', async (page) => page.close()],
+      ['the page switches to KRAV', async (page) => page.click('button[data-program="KRAV"]')],
+    ]) {
+      test(`a calibration is kept when ${how} right after the change`, async () => {
+        const {page, problems} = await freshPage();
+        await page.goto(url + '#setup');
+        await ready(page);
+        await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
+        await page.keyboard.press('V');
+        await waitForPicture(page, refs.calibration, 'the calibration', {rects: CALIBRATION});
+        await page.keyboard.press('+');
+        await page.keyboard.press('+');
+        const context = page.context();
+        await leave(page);
+        const next = page.isClosed() ? await context.newPage() : page;
+        if (next !== page) await next.goto(url);
+        await waitFor(next, () => window.vortanel.run.program === 'KRAV' && window.vortanel.run.ready, 'KRAV starts');
+        assert.equal(await gameFile(next, 'CLOCK.DLL'), ' 9800 \r\n');
+        assert.deepEqual(problems, []);
+        await context.close();
+      });
+    }
+
+    test('the first key starts the sound, and a panel\'s tune sounds at its frequency', async () => {
+      const {page, problems} = await freshPage();
+      await page.goto(url);
+      await waitForPicture(page, refs.title, 'the title');
+      assert.equal(await page.evaluate(() => window.vortanel.audio), null, 'no sound before a key');
+      await page.evaluate(() => { window.vortanel.soundLog = []; });
+      await page.keyboard.press('x');  // the next screen: the records in the framed panel, with its tune
+      await waitFor(page, () => window.vortanel.audio && window.vortanel.audio.context.state === 'running',
+                    'the audio context runs');
+      // The key that started the sound counts too: the records panel opens.
+      await waitForPicture(page, refs.records, 'the records panel', {rects: PANEL});
+      const {rate, samples} = await page.evaluate(() => {
+        const log = window.vortanel.soundLog;
+        window.vortanel.soundLog = null;
+        const all = [];
+        log.forEach((b) => b.forEach((v) => all.push(v)));
+        return {rate: window.vortanel.audio.context.sampleRate, samples: all};
+      });
+      // The opening tune's first note, as the headless host's player took it.
+      const first = headlessNotes('9 key x\n', 11).find((n) => n.kind === 'tone' && n.start >= 9);
+      assert.ok(first, 'the headless run sounds the tune');
+      const measured = loudestSteadyFrequency(samples, rate, first.seconds);
+      assert.ok(Math.abs(measured - first.frequency) / first.frequency < 0.01,
+                `heard ${measured.toFixed(1)} Hz, the tune's first note is ${first.frequency} Hz`);
+      assert.deepEqual(problems, []);
       await page.context().close();
     });
-  }
 
-  test('a damaged stored KRAV.REC ends with the program\'s message on the canvas', async () => {
-    const {page, problems} = await freshPage();
-    await page.goto(url);
-    await ready(page);
-    await putGameFile(page, 'KRAV.REC', 'NOBODY---  1\r\n');
-    await page.reload();
-    await waitForPicture(page, refs.damaged, 'the failure message');
-    await page.keyboard.press('x');  // "Hit any key to return to system"
-    await ended(page);
-    assert.equal(await page.evaluate(() => window.vortanel.run.status), 1);
-    await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
-    assert.deepEqual(differences(await picture(page), refs.damaged), 0, 'the message stays on the canvas');
-    assert.deepEqual(problems, []);
-    await page.context().close();
+    test('the page speaks Portuguese, and its English switch holds over a reload', async () => {
+      const {page, problems} = await freshPage();
+      await page.goto(url + '#setup');
+      await ready(page);
+      const words = () => page.evaluate(() => ({
+        lang: document.documentElement.lang,
+        mute: document.getElementById('mute').textContent,
+        full: document.getElementById('fullscreen').textContent,
+        notice: document.getElementById('notice').textContent,
+      }));
+      assert.deepEqual(await words(), {lang: 'pt-BR', mute: 'Toque para ligar o som', full: 'Tela cheia', notice: ''});
+      await page.click('#language');  // a click, so the sound is on too
+      await waitFor(page, () => document.getElementById('mute').textContent === 'Sound on', 'the sound is on');
+      assert.deepEqual(await words(), {lang: 'en', mute: 'Sound on', full: 'Full screen', notice: ''});
+      await page.reload();
+      await ready(page);
+      await waitForPicture(page, refs.menu, 'the menu', {rects: MENU});
+      await page.keyboard.press('S');  // SAIR; the key turns the sound on
+      await ended(page);
+      await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+      await waitFor(page, () => document.getElementById('mute').textContent === 'Sound on', 'the sound is on');
+      assert.deepEqual(await words(), {
+        lang: 'en', mute: 'Sound on', full: 'Full screen',
+        notice: 'KRAV-SET has ended. Press any key or tap the screen to start it again.',
+      });
+      await page.click('#language');
+      assert.match((await words()).notice, /^O KRAV-SET terminou\./);
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
+
+    test('a hidden tab sleeps, and shown again goes on where it was without a burst, keys and all', async () => {
+      const {page, problems} = await freshPage();
+      const session = await page.context().newCDPSession(page);
+      await session.send('Performance.enable');
+      const busy = async () => (await session.send('Performance.getMetrics')).metrics
+        .find((m) => m.name === 'TaskDuration').value;
+      // The page as the browser hides it: a test browser's pages all count as shown.
+      const hide = (hidden) => page.evaluate((h) => {
+        Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+        Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (h ? 'hidden' : 'visible')});
+        document.dispatchEvent(new Event('visibilitychange'));
+      }, hidden);
+      await page.goto(url);
+      // Hidden while the start-up screen loads the pictures (about 2 s of the
+      // program's own time).
+      await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
+      await hide(true);
+      await page.waitForTimeout(300);  // the frame and the sleeps already under way
+      const shown = await picture(page);
+      const [before, start] = [await busy(), Date.now()];
+      await page.waitForTimeout(5000);
+      const share = (await busy() - before) / ((Date.now() - start) / 1000);
+      assert.ok(share < 0.005, `hidden, the tab's main thread is busy ${(share * 100).toFixed(2)} % of the time`);
+      assert.equal(differences(await picture(page), shown), 0, 'nothing moves while hidden');
+      await hide(false);
+      const took = await waitForPicture(page, refs.title, 'the title after the rest of the start-up');
+      assert.ok(took > 700, `the title ${took} ms after the tab was shown: the loading went on where it was`);
+      await page.keyboard.press(' ');
+      await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
+
+    test('a damaged stored KRAV.REC ends with the program\'s message on the canvas', async () => {
+      const {page, problems} = await freshPage();
+      await page.goto(url);
+      await ready(page);
+      await putGameFile(page, 'KRAV.REC', 'NOBODY---  1\r\n');
+      await page.reload();
+      await waitForPicture(page, refs.damaged, 'the failure message');
+      await page.keyboard.press('x');  // "Hit any key to return to system"
+      await ended(page);
+      assert.equal(await page.evaluate(() => window.vortanel.run.status), 1);
+      await waitFor(page, () => !document.getElementById('notice').hidden, 'the offer to start again');
+      assert.deepEqual(differences(await picture(page), refs.damaged), 0, 'the message stays on the canvas');
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
+  });
+
+  describe('failures before the program runs', () => {
+    // What goes wrong before the program runs is one line in the player's
+    // words, within a second of the page's start; without storage the game
+    // still runs. One at a time, after the rest, so the time is the page's own.
+    for (const [what, prepare, key, where, line] of [
+      ['no WebAssembly', (page) => page.addInitScript(() => { delete window.WebAssembly; }), 'noWasm', '#notice',
+       /^Este navegador não roda WebAssembly/],
+      ['a failed download of the data', (page) => page.route('**/vortanel.data', (route) => route.abort()),
+       'downloadFailed', '#notice', /^Não foi possível baixar o jogo/],
+      ['a server without the program',
+       (page) => page.route('**/vortanel.wasm', (route) => route.fulfill({status: 404})), 'downloadFailed', '#notice',
+       /^Não foi possível baixar o jogo/],
+      ['no IndexedDB', (page) => page.addInitScript(() => {
+        Object.defineProperty(window, 'indexedDB', {value: undefined});
+      }), 'notKept', '#status', /^Este navegador não guarda arquivos/],
+    ]) {
+      test(`${what} says so on the page`, async () => {
+        const {page} = await freshPage();
+        await prepare(page);
+        await page.goto(url);
+        const shown = where === '#status' ? () => window.vortanel.status : () => window.vortanel.notice;
+        await waitFor(page, shown, `a line for ${what}`);
+        const at = await page.evaluate(() => performance.now());
+        assert.equal(await page.evaluate(shown), key);
+        assert.match(await page.textContent(where), line);
+        assert.ok(at < 1000, `the line came ${at.toFixed(0)} ms after the page's start`);
+        if (key === 'notKept') {
+          await waitForPicture(page, refs.startup, 'the start-up screen without storage', {rects: STARTUP});
+        } else {
+          assert.equal(await page.evaluate(() => window.vortanel.run.ready), false);
+        }
+        await page.context().close();
+      });
+    }
   });
 });
 

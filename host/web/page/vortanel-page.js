@@ -56,25 +56,15 @@
     status.title = status.textContent;
   }
 
-  // ---- The picture ---------------------------------------------------------
+  // ---- The picture and the display's beat -------------------------------------
 
-  // Page 0 at its own size; the canvas on the page holds it enlarged k times
-  // with hard edges, and the browser brings that smoothly to the 4:3 size.
-  var picture = document.createElement('canvas');
-  picture.width = WIDTH;
-  picture.height = HEIGHT;
-  var pictureContext = picture.getContext('2d');
-  var image = pictureContext.createImageData(WIDTH, HEIGHT);
+  // The canvas is page 0 at its own size, 320 x 200; the page scales it to
+  // the largest 4:3 rectangle of the stage with hard edges (CSS,
+  // image-rendering: pixelated), which costs the browser next to nothing.
   var screenContext = screen.getContext('2d');
-  var factor = 0;
+  var image = screenContext.createImageData(WIDTH, HEIGHT);
+  var dirty = null;  // the part of `image` not yet on the canvas: {x0, y0, x1, y1}
 
-  function drawScreen() {
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
-  }
-
-  // The largest 4:3 rectangle in the stage, and the enlargement that is at
-  // least its size in device pixels, so the smooth step only shrinks.
   function layout() {
     var w = stage.clientWidth, h = stage.clientHeight;
     if (w <= 0 || h <= 0) return;
@@ -85,27 +75,104 @@
     }
     screen.style.width = viewW + 'px';
     screen.style.height = viewH + 'px';
-    var ratio = window.devicePixelRatio || 1;
-    var k = Math.max(1, Math.ceil(viewW * ratio / WIDTH), Math.ceil(viewH * ratio / HEIGHT));
-    k = Math.min(k, MAX_FACTOR);
-    if (k !== factor) {
-      factor = k;
-      screen.width = WIDTH * k;
-      screen.height = HEIGHT * k;
-    }
-    drawScreen();
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
 
-  // The rectangle (x, y, w, h) of the picture changed: only it is copied and
-  // enlarged; with a whole factor and hard edges no pixel reaches beyond it.
+  // The program presented page 0: the rectangle (x, y, w, h) of the whole
+  // RGBA picture changed. It is copied now (the program's memory changes on)
+  // and drawn at the next display frame, the latest picture only.
   function present(rgba, x, y, w, h) {
-    image.data.set(rgba);
-    pictureContext.putImageData(image, 0, 0, x, y, w, h);
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, x, y, w, h, x * factor, y * factor, w * factor, h * factor);
+    var data = image.data;
+    for (var row = y; row < y + h; ++row) {
+      var from = (row * WIDTH + x) * 4;
+      data.set(rgba.subarray(from, from + w * 4), from);
+    }
+    if (!dirty) dirty = {x0: x, y0: y, x1: x + w, y1: y + h};
+    else {
+      dirty.x0 = Math.min(dirty.x0, x);
+      dirty.y0 = Math.min(dirty.y0, y);
+      dirty.x1 = Math.max(dirty.x1, x + w);
+      dirty.y1 = Math.max(dirty.y1, y + h);
+    }
+    ++picturesPresented;
+    if (!inFrame) wantFrame();
   }
+
+  function draw() {
+    if (!dirty) return;
+    screenContext.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+    dirty = null;
+    ++framesDrawn;
+  }
+
+  // Sleeps that end at the next display frame, and the frame's work: the
+  // program runs first (it draws its next picture), then that picture goes
+  // to the canvas, in the same frame.
+  var frameSleepers = [];
+  var frameAsked = false, inFrame = false;
+  var framePeriod = 1000 / 60;   // measured from the frames' times
+  var lastFrameTime = 0, periods = [];
+  var framesDrawn = 0, framesSeen = 0, picturesPresented = 0;
+
+  function wantFrame() {
+    if (frameAsked || document.hidden) return;
+    frameAsked = true;
+    requestAnimationFrame(onFrame);
+  }
+
+  function onFrame(time) {
+    frameAsked = false;
+    ++framesSeen;
+    measureFrame(time);
+    inFrame = true;
+    var sleepers = frameSleepers;
+    frameSleepers = [];
+    try {
+      sleepers.forEach(function (wake) { wake(); });
+    } finally {
+      inFrame = false;
+    }
+    draw();
+    if (frameSleepers.length) wantFrame();
+  }
+
+  // The display's frame period: the median of the last frames' distances,
+  // told to the running program, which presents at most once a frame.
+  function measureFrame(time) {
+    if (lastFrameTime > 0 && time - lastFrameTime < 100) {
+      periods.push(time - lastFrameTime);
+      if (periods.length > 31) periods.shift();
+      if (periods.length >= 7 && periods.length % 4 === 3) {
+        var sorted = periods.slice().sort(function (a, b) { return a - b; });
+        var median = sorted[sorted.length >> 1];
+        if (Math.abs(median - framePeriod) > 0.5) {
+          framePeriod = median;
+          if (running(current)) current.module._krav_web_display_frame(framePeriod);
+        }
+      }
+    }
+    lastFrameTime = time;
+  }
+
+  // A sleep of `ms` that ends before the frame after next ends at the next
+  // frame; a hidden page's sleeps all wait until it is shown. Returns null
+  // for a sleep that is the timer's, else when a timer wakes it after all if
+  // no frame came (Infinity: never, as a hidden page sleeps until shown).
+  var FRAME_LATE_MS = 100;
+  function wakeAtFrame(ms, wake) {
+    if (!document.hidden && ms > framePeriod * 1.25) return null;
+    frameSleepers.push(wake);
+    wantFrame();
+    return document.hidden ? Infinity : ms + FRAME_LATE_MS;
+  }
+
+  // Shown again: the frames go on where they were. The program finds real
+  // time far ahead of its own and goes on from now, without catching up.
+  document.addEventListener('visibilitychange', function () {
+    lastFrameTime = 0;
+    if (!document.hidden && (frameSleepers.length || dirty)) wantFrame();
+  });
 
   // ---- Sound ------------------------------------------------------------------
 
@@ -365,6 +432,7 @@
   function pageOf(run) {
     return {
       present: function (rgba, x, y, w, h) { if (current === run && !run.closing) present(rgba, x, y, w, h); },
+      wakeAtFrame: wakeAtFrame,
       audioWanted: function () { if (current === run) restAudio(false); },
       loadPlayerFiles: function () {
         return store.load().then(function (result) {
@@ -387,6 +455,7 @@
       hostReady: function () {
         run.ready = true;
         keyText = run.module._malloc(64);
+        run.module._krav_web_display_frame(framePeriod);
         if (run.closing) {
           run.module._krav_web_close();  // the program ends at its first wait
           return;
@@ -656,8 +725,9 @@
     set soundLog(log) { soundLog = log; },
     get notice() { return noticeSaid && noticeSaid.key; },
     get status() { return statusSaid && statusSaid.key; },
-    picture: picture,
+    picture: screen,
     screen: screen,
+    get frames() { return {seen: framesSeen, drawn: framesDrawn, presented: picturesPresented, period: framePeriod}; },
     store: store,
     restart: restart,
     start: startProgram,
