@@ -44,6 +44,17 @@ mergeInto(LibraryManager.library, {
     Module.kravPage.audioWanted();
   },
 
+  // Entries for the page's AudioWorklet, gathered and then sent as one
+  // message with how many more wait in the queue.
+  krav_web_audio_entry: function(frequency, seconds) {
+    (Module.kravEntries = Module.kravEntries || []).push([frequency, seconds]);
+  },
+  krav_web_audio_send: function(waiting) {
+    var entries = Module.kravEntries || [];
+    Module.kravEntries = [];
+    Module.kravPage.audioEntries(entries, waiting);
+  },
+
   krav_web_host_ready: function() {
     Module.kravPage.hostReady();
   },

@@ -25,6 +25,8 @@ void krav_web_file_committed(const char* path);  // stores the file if it is the
 void krav_web_host_ready();
 void krav_web_program_ended(int status);
 void krav_web_audio_wanted();
+void krav_web_audio_entry(double frequency, double seconds);  // one for the worklet
+void krav_web_audio_send(int waiting);  // those go, with how many more wait here
 }
 
 namespace krav {
@@ -33,6 +35,9 @@ namespace {
 
 // The longest single sleep; a wait for a key only wakes this often.
 constexpr double kLongestSleepMs = 1000;
+// The worklet is handed entries until it holds this much sound it has not
+// begun (and always the next one), so a busy page never leaves it without.
+constexpr double kWorkletAheadSeconds = 0.06;
 
 }  // namespace
 
@@ -190,21 +195,69 @@ void WebHost::detachAudio(const NoteQueue& queue) {
   // The audio callback runs on the page's one thread, never inside this.
   if (queue_ == &queue) {
     queue_ = nullptr;
+    handed_ = 0;
+    handedSeconds_ = 0;
+    handedLengths_.clear();
     silent_.stop();
   }
 }
 
 void WebHost::attachAudio(NoteQueue& queue) {
   queue_ = &queue;
+  handed_ = 0;
+  handedSeconds_ = 0;
+  handedLengths_.clear();
   silent_.stop();
 }
 
 void WebHost::notesQueued() {
-  if (audioRunning_) krav_web_audio_wanted();  // the page's output may rest while all is quiet
+  if (worklet_) feedWorklet();
+  else if (audioRunning_) krav_web_audio_wanted();  // the page's output may rest while all is quiet
   else fallbackAudio(now());
 }
 
+void WebHost::startWorklet() {
+  audioComing_ = false;
+  audioRunning_ = true;
+  worklet_ = true;
+  silent_.stop();
+  handed_ = 0;
+  handedSeconds_ = 0;
+  handedLengths_.clear();
+  feedWorklet();
+}
+
+void WebHost::feedWorklet() {
+  if (!worklet_ || queue_ == nullptr) return;
+  int sent = 0;
+  NoteEntry entry;
+  while ((handed_ == 0 || handedSeconds_ < kWorkletAheadSeconds) && queue_->peek(handed_, entry)) {
+    krav_web_audio_entry(entry.frequency, entry.seconds);
+    ++handed_;
+    handedSeconds_ += entry.seconds;
+    handedLengths_.push_back(entry.seconds);
+    ++sent;
+  }
+  if (sent > 0) krav_web_audio_send(static_cast<int>(queue_->size() - handed_));
+}
+
+void WebHost::workletTook(int count) {
+  if (!worklet_ || queue_ == nullptr) return;
+  NoteEntry entry;
+  bool took = false;
+  for (; count > 0 && handed_ > 0 && queue_->pop(entry); --count) {
+    --handed_;
+    handedSeconds_ -= handedLengths_.front();
+    handedLengths_.pop_front();
+    took = true;
+  }
+  if (handed_ == 0) handedSeconds_ = 0;
+  feedWorklet();
+  if (took) krav_web_wake();  // a program waiting for room in the queue goes on
+}
+
 float* WebHost::startAudio(int sampleRate, int frames) {
+  audioComing_ = false;
   if (!audioRunning_) synth_ = ToneSynth(SynthOptions{sampleRate, true, 0.25f});
   audioRunning_ = true;
   silent_.stop();
@@ -213,8 +266,14 @@ float* WebHost::startAudio(int sampleRate, int frames) {
 }
 
 void WebHost::stopAudio() {
+  audioComing_ = false;
   if (!audioRunning_) return;
   audioRunning_ = false;
+  // What the worklet was handed and has not begun is still in the queue.
+  worklet_ = false;
+  handed_ = 0;
+  handedSeconds_ = 0;
+  handedLengths_.clear();
   silent_.stop();
 }
 
@@ -235,7 +294,7 @@ int WebHost::renderAudio() {
 // Without running audio the entries are still taken as they would end.
 // Without a sound device the entries are still taken as they would end.
 void WebHost::fallbackAudio(Nanos t) {
-  if (!audioRunning_) silent_.advance(queue_, t);
+  if (!audioRunning_ && !audioComing_) silent_.advance(queue_, t);
 }
 
 }  // namespace krav
@@ -279,6 +338,18 @@ EMSCRIPTEN_KEEPALIVE float* krav_web_audio_start(int sampleRate, int frames) {
 EMSCRIPTEN_KEEPALIVE int krav_web_audio_render() {
   krav::WebHost* host = krav::WebHost::current();
   return host != nullptr ? host->renderAudio() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_audio_coming() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->audioComing();
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_audio_worklet() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->startWorklet();
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_audio_took(int count) {
+  if (krav::WebHost* host = krav::WebHost::current()) host->workletTook(count);
 }
 
 EMSCRIPTEN_KEEPALIVE void krav_web_audio_stop() {

@@ -67,6 +67,19 @@ class WebHost final : public Host {
   // Web Audio stopped (the tab's audio was suspended): the entries are taken
   // in real time again, silently.
   void stopAudio();
+  // The page is starting its sound output (a key has just unlocked it): the
+  // entries wait in the queue until it runs (startAudio, startWorklet) or
+  // the page gives up (stopAudio), so the first notes are heard, not lost.
+  void audioComing() {
+    audioComing_ = true;
+    silent_.stop();
+  }
+  // The page sounds the queue in an AudioWorklet with its own generator:
+  // from now on the host hands it the entries ahead of time (each stays in
+  // the queue until the worklet has begun it, as a player takes it then).
+  void startWorklet();
+  // The worklet began `count` more entries.
+  void workletTook(int count);
 
   // The page measured the display's frame period: the host presents at
   // most once a frame, just under it, so each display frame shows a new
@@ -115,6 +128,14 @@ class WebHost final : public Host {
   ToneSynth synth_;
   std::vector<float> audioBuffer_;
   bool quiet_ = true;  // the last buffer was silence and nothing sounds
+  // The worklet: whether it sounds the queue, and the entries handed to it
+  // that it has not begun (the first ones of the queue) with their length.
+  void feedWorklet();
+  bool worklet_ = false;
+  bool audioComing_ = false;
+  std::size_t handed_ = 0;
+  double handedSeconds_ = 0;
+  std::deque<double> handedLengths_;
   // Without running audio the entries are taken as they would end.
   SilentPlayer silent_;
 };

@@ -220,5 +220,24 @@ TEST(ToneSynth, TheCabinetSoftensOctaveSixAndKeepsOctaveFour) {
   EXPECT_LT(amplitudeAt(high, kRate / 10, kRate, 3 * 4186), 0.01 * amplitudeAt(high, kRate / 10, kRate, 4186));
 }
 
+// A player that renders ahead reads the entries behind the head without
+// taking them, across the ring's wrap, and nothing past the tail.
+TEST(NoteQueue, PeekReadsAheadWithoutTaking) {
+  NoteQueue q;
+  NoteEntry e;
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(q.push({static_cast<float>(i), 0}));
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(q.pop(e));
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(q.push({static_cast<float>(100 + i), 0}));  // wraps at 38
+  for (std::size_t i = 0; i < 20; ++i) {
+    ASSERT_TRUE(q.peek(i, e));
+    EXPECT_EQ(e.frequency, 100.0f + static_cast<float>(i));
+  }
+  EXPECT_FALSE(q.peek(20, e));
+  EXPECT_EQ(q.size(), 20u);
+  ASSERT_TRUE(q.pop(e));
+  ASSERT_TRUE(q.peek(0, e));
+  EXPECT_EQ(e.frequency, 101.0f);
+}
+
 }  // namespace
 }  // namespace krav

@@ -7,8 +7,10 @@
 //   CHROMIUM       the browser (default /usr/bin/chromium)
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import vm from 'node:vm';
 
 import {CHROMIUM, CHROMIUM_ARGS, H, KRAVTOOL, ROOT, SITE, W, chromium, differences, headless, headlessNotes,
         picture, serve, waitForPicture, work} from './support.mjs';
@@ -80,6 +82,61 @@ const CALIBRATION = [{x: 32, y: 56, w: 256, h: 24}];
 // The start-up screen's fixed lines: "I N I C I A N D O" and the credit line.
 const STARTUP = [{x: 0, y: 56, w: W, h: 8}, {x: 0, y: 168, w: W, h: 8}];
 
+// The worklet's tone generator against the desktop's (kravtool play --wav,
+// the same generator the desktop program sounds with): the entries of each
+// tune, fed to both at 48 kHz, give the same samples, but for the rounding of
+// the 16-bit file. The entries' lengths come printed to the microsecond; each
+// is taken back to the exact eighth of a note of the tune's tempo it is.
+describe('the worklet\'s tone generator', () => {
+  const source = fs.readFileSync(path.join(ROOT, 'host/web/page/vortanel-worklet.js'), 'utf8');
+  const SpeakerSynth = vm.runInNewContext(`${source}\nSpeakerSynth;`, {});
+  for (const [what, tune, tempo, lengths] of [
+    ['the thrust', 'mbt255l64o0cd', 255, [64]],
+    ['the low crash run', 'mbt155l64o0bagfedc', 155, [64]],
+    ['the alarm', 'mbt155l54o3e', 155, [54]],
+    ['a jingle up to the top octave', 'mbt180l16o4cego5cego6ceg', 180, [16]],
+    ['a legato run with rests', 'mbt120ml l8o2cp8dp16ef#g', 120, [8, 16]],
+  ]) {
+    // A note of length L lasts 240 / (tempo x L) seconds, of which a tone
+    // or a rest entry is a eighths.
+    const exact = (seconds) => {
+      let best = Infinity;
+      for (const l of lengths) {
+        for (let a = 1; a <= 8; ++a) {
+          const t = 30 * a / (tempo * l);
+          if (Math.abs(t - seconds) < Math.abs(best - seconds)) best = t;
+        }
+      }
+      assert.ok(Math.abs(best - seconds) < 1e-6, `${seconds} s is no eighth of a note`);
+      return best;
+    };
+    test(`sounds ${what} as the desktop does`, () => {
+      const dir = fs.mkdtempSync(path.join(work, 'synth-'));
+      const r = spawnSync(KRAVTOOL, ['play', '--notes', path.join(dir, 'n.txt'), '--wav', path.join(dir, 'w.wav'), tune],
+                          {encoding: 'utf8'});
+      assert.equal(r.status, 0, r.stderr);
+      const wav = fs.readFileSync(path.join(dir, 'w.wav'));
+      const desktop = new Int16Array(wav.buffer.slice(wav.byteOffset + 44, wav.byteOffset + wav.length));
+      const synth = new SpeakerSynth(48000, SpeakerSynth.LEVEL);
+      for (const line of fs.readFileSync(path.join(dir, 'n.txt'), 'utf8').trim().split('\n')) {
+        const f = line.split(' ');
+        synth.entries.push(f[0] === 'tone' ? [+f[1], exact(+f[2])] : [0, exact(+f[1])]);
+      }
+      const ours = new Float32Array(desktop.length);
+      for (let at = 0; at < ours.length; at += 128) synth.render(ours.subarray(at, Math.min(at + 128, ours.length)));
+      let worst = 0, at = 0, peak = 0;
+      for (let i = 0; i < desktop.length; ++i) {
+        const ourSample = Math.round(Math.max(-1, Math.min(1, ours[i])) * 32767);
+        if (Math.abs(ourSample - desktop[i]) > worst) [worst, at] = [Math.abs(ourSample - desktop[i]), i];
+        peak = Math.max(peak, Math.abs(desktop[i]));
+      }
+      assert.ok(peak > 3000, `${what} sounds at all (peak ${peak})`);
+      assert.ok(worst <= 1, `sample ${at} differs by ${worst} steps of 16 bits`);
+      assert.equal(synth.idle(), true, 'every entry taken, the tune faded');
+    });
+  }
+});
+
 describe('the web bundle in Chromium', () => {
   let server, url, browser;
   let refs;
@@ -110,6 +167,17 @@ describe('the web bundle in Chromium', () => {
   // errors and console errors collected.
   async function freshPage(options = {}) {
     const context = await browser.newContext({viewport: {width: 960, height: 760}, ...options});
+    // As a browser's autoplay rule has it, sound starts only once a key or a
+    // tap resumes it (the test browser would start it at once).
+    await context.addInitScript(() => {
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        constructor(options) {
+          super(options);
+          this.suspend();
+        }
+      };
+    });
     const problems = [];
     context.on('page', (page) => {
       page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
@@ -430,33 +498,43 @@ describe('the web bundle in Chromium', () => {
       });
     }
 
-    test('the first key starts the sound, and a panel\'s tune sounds at its frequency', async () => {
-      const {page, problems} = await freshPage();
-      await page.goto(url);
-      await waitForPicture(page, refs.title, 'the title');
-      assert.equal(await page.evaluate(() => window.vortanel.audio), null, 'no sound before a key');
-      await page.evaluate(() => { window.vortanel.soundLog = []; });
-      await page.keyboard.press('x');  // the next screen: the records in the framed panel, with its tune
-      await waitFor(page, () => window.vortanel.audio && window.vortanel.audio.context.state === 'running',
-                    'the audio context runs');
-      // The key that started the sound counts too: the records panel opens.
-      await waitForPicture(page, refs.records, 'the records panel', {rects: PANEL});
-      const {rate, samples} = await page.evaluate(() => {
-        const log = window.vortanel.soundLog;
-        window.vortanel.soundLog = null;
-        const all = [];
-        log.forEach((b) => b.forEach((v) => all.push(v)));
-        return {rate: window.vortanel.audio.context.sampleRate, samples: all};
+    // The sound in an AudioWorklet, and where a browser has none, in the
+    // page's own script processor.
+    for (const [output, prepare] of [
+      ['worklet', async () => {}],
+      ['script', (page) => page.addInitScript(() => { delete window.AudioWorkletNode; })],
+    ]) {
+      test(`the first key starts the sound, and a panel's tune sounds at its frequency (${output})`, async () => {
+        const {page, problems} = await freshPage();
+        await prepare(page);
+        await page.goto(url);
+        await waitForPicture(page, refs.title, 'the title');
+        assert.equal(await page.evaluate(() => window.vortanel.audio.unlocked), false, 'no sound before a key');
+        assert.equal(await page.textContent('#mute'), 'Toque para ligar o som');
+        await page.evaluate(() => { window.vortanel.soundLog = []; });
+        await page.keyboard.press('x');  // the next screen: the records in the framed panel, with its tune
+        await waitFor(page, () => window.vortanel.audio.unlocked, 'the sound runs');
+        assert.equal(await page.evaluate(() => window.vortanel.audio.kind), output);
+        assert.equal(await page.textContent('#mute'), 'Som ligado');
+        // The key that started the sound counts too: the records panel opens.
+        await waitForPicture(page, refs.records, 'the records panel', {rects: PANEL});
+        const {rate, samples} = await page.evaluate(() => {
+          const log = window.vortanel.soundLog;
+          window.vortanel.soundLog = null;
+          const all = [];
+          log.forEach((b) => b.forEach((v) => all.push(v)));
+          return {rate: window.vortanel.audio.context.sampleRate, samples: all};
+        });
+        // The opening tune's first note, as the headless host's player took it.
+        const first = headlessNotes('9 key x\n', 11).find((n) => n.kind === 'tone' && n.start >= 9);
+        assert.equal(first && first.frequency, 4186, 'the headless run sounds the tune, from a C of 4186 Hz');
+        const measured = loudestSteadyFrequency(samples, rate, first.seconds);
+        assert.ok(Math.abs(measured - first.frequency) / first.frequency < 0.01,
+                  `heard ${measured.toFixed(1)} Hz, the tune's first note is ${first.frequency} Hz`);
+        assert.deepEqual(problems, []);
+        await page.context().close();
       });
-      // The opening tune's first note, as the headless host's player took it.
-      const first = headlessNotes('9 key x\n', 11).find((n) => n.kind === 'tone' && n.start >= 9);
-      assert.ok(first, 'the headless run sounds the tune');
-      const measured = loudestSteadyFrequency(samples, rate, first.seconds);
-      assert.ok(Math.abs(measured - first.frequency) / first.frequency < 0.01,
-                `heard ${measured.toFixed(1)} Hz, the tune's first note is ${first.frequency} Hz`);
-      assert.deepEqual(problems, []);
-      await page.context().close();
-    });
+    }
 
     test('the page speaks Portuguese, and its English switch holds over a reload', async () => {
       const {page, problems} = await freshPage();

@@ -10,9 +10,6 @@
   'use strict';
 
   var WIDTH = 320, HEIGHT = 200;
-  var AUDIO_FRAMES = 256;  // about 5 ms a buffer at 48 kHz
-  var IDLE_BUFFERS = 80;   // half a second of silence lets the output rest
-  var MAX_FACTOR = 16;     // the hard-edged enlargement, at most 5120 x 3200
   // A program already running in another tab: this tab waits for it this
   // long (a reload's old page lets go in that time) before it says so.
   var LOCK_PATIENCE_MS = 700;
@@ -176,91 +173,15 @@
 
   // ---- Sound ------------------------------------------------------------------
 
-  // One audio context for the page's whole life; it starts on the first key
-  // press or click, as browsers ask. Each run's tone generator renders into
-  // it through a script processor; the analyser lets tests hear it.
-  var audio = null;
-  var muted = false;
-  var soundLog = null;  // when an array, every buffer played is kept in it (tests)
-
-  function startRunAudio(run) {
-    if (!audio || audio.context.state !== 'running' || !run || !run.ready || run.ended) return;
-    if (run.audioBuffer) return;
-    run.audioBuffer = run.module._krav_web_audio_start(audio.context.sampleRate, AUDIO_FRAMES);
-  }
-
-  function stopRunAudio(run) {
-    if (run && run.audioBuffer) {
-      run.audioBuffer = 0;
-      if (!run.ended) run.module._krav_web_audio_stop();
-    }
-  }
-
-  function unlockAudio() {
-    if (!audio) {
-      var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
-      var context = new Context({latencyHint: 'interactive'});
-      var node = context.createScriptProcessor(AUDIO_FRAMES, 0, 1);
-      var gain = context.createGain();
-      var analyser = context.createAnalyser();
-      analyser.fftSize = 8192;
-      gain.gain.value = muted ? 0 : 1;
-      node.connect(analyser);
-      node.connect(gain);
-      gain.connect(context.destination);
-      node.onaudioprocess = function (event) {
-        var out = event.outputBuffer.getChannelData(0);
-        var run = current;
-        if (!run || !run.audioBuffer || run.ended) {
-          out.fill(0);
-          return;
-        }
-        var sounding = run.module._krav_web_audio_render();
-        var start = run.audioBuffer >> 2;
-        out.set(run.module.HEAPF32.subarray(start, start + out.length));
-        if (soundLog) soundLog.push(Float32Array.from(out));
-        // Quiet for a while: the output rests (no callbacks, no CPU) until
-        // the program queues notes again.
-        audio.idle = sounding ? 0 : audio.idle + 1;
-        if (audio.idle >= IDLE_BUFFERS) restAudio(true);
-      };
-      context.onstatechange = function () {
-        if (context.state === 'running') startRunAudio(current);
-        else stopRunAudio(current);
-        showMute();
-      };
-      audio = {context: context, node: node, gain: gain, analyser: analyser, idle: 0, resting: false};
-    }
-    if (audio.context.state !== 'running') {
-      audio.context.resume().then(function () { startRunAudio(current); }, function () {});
-    }
-  }
-
-  // The script processor runs only while it is connected.
-  function restAudio(rest) {
-    if (!audio || audio.resting === rest) return;
-    audio.resting = rest;
-    audio.idle = 0;
-    if (rest) {
-      audio.node.disconnect();
-    } else {
-      audio.node.connect(audio.analyser);
-      audio.node.connect(audio.gain);
-    }
-  }
+  var sound = window.VortanelSound.create({
+    run: function () { return current; },
+    changed: function () { showMute(); },
+  });
 
   function showMute() {
-    var unlocked = audio && audio.context.state === 'running';
-    muteButton.dataset.text = !unlocked ? 'soundLocked' : muted ? 'soundOff' : 'soundOn';
+    muteButton.dataset.text = !sound.unlocked ? 'soundLocked' : sound.muted ? 'soundOff' : 'soundOn';
     muteButton.textContent = text.say(muteButton.dataset.text);
-    muteButton.setAttribute('aria-pressed', muted ? 'true' : 'false');
-  }
-
-  function setMuted(on) {
-    muted = on;
-    if (audio) audio.gain.gain.value = on ? 0 : 1;
-    showMute();
+    muteButton.setAttribute('aria-pressed', sound.muted ? 'true' : 'false');
   }
 
   // ---- The bundle ---------------------------------------------------------------
@@ -388,7 +309,7 @@
     if (run.ended) return;
     run.ended = true;
     run.status = code;
-    stopRunAudio(run);
+    sound.stop(run);
     if (run.release) run.release();
     run.release = null;
     if (run.endedNow) run.endedNow();
@@ -433,7 +354,8 @@
     return {
       present: function (rgba, x, y, w, h) { if (current === run && !run.closing) present(rgba, x, y, w, h); },
       wakeAtFrame: wakeAtFrame,
-      audioWanted: function () { if (current === run) restAudio(false); },
+      audioWanted: function () { if (current === run) sound.wanted(); },
+      audioEntries: function (list, waiting) { if (current === run) sound.entries(run, list, waiting); },
       loadPlayerFiles: function () {
         return store.load().then(function (result) {
           if (!result.kept) {
@@ -460,7 +382,7 @@
           run.module._krav_web_close();  // the program ends at its first wait
           return;
         }
-        startRunAudio(run);
+        sound.start(run);
         // Typed before the program was ready: once each (their key-ups have gone).
         run.early.splice(0).forEach(function (k) { sendKey(run, k.key, k.flags, -1); });
       },
@@ -470,7 +392,7 @@
 
   function begin(program) {
     var run = {program: program, module: null, ready: false, ended: false, closing: false, status: null,
-               audioBuffer: 0, early: [], release: null};
+               audioBuffer: 0, sounding: null, early: [], release: null};
     current = run;
     document.body.classList.toggle('setup', program === 'KRAV-SET');
     document.querySelectorAll('#bar nav button').forEach(function (b) {
@@ -602,7 +524,7 @@
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    unlockAudio();
+    sound.unlock();
     var run = current;
     if (!run) return;
     if (run.ended) {
@@ -620,7 +542,7 @@
   });
 
   stage.addEventListener('pointerdown', function () {
-    unlockAudio();
+    sound.unlock();
     if (current && current.ended) restart();
   });
 
@@ -654,7 +576,7 @@
     };
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();
-      unlockAudio();
+      sound.unlock();
       if (button.dataset.letters !== undefined) {
         showLetters(letters.hidden);
         return;
@@ -689,7 +611,7 @@
   document.querySelectorAll('#bar nav button').forEach(function (button) {
     button.addEventListener('click', function () {
       button.blur();  // a focused button would take the space bar
-      unlockAudio();
+      sound.unlock();
       var program = button.dataset.program;
       history.replaceState(null, '', program === 'KRAV-SET' ? '#setup' : location.pathname + location.search);
       startProgram(program);
@@ -697,9 +619,9 @@
   });
   muteButton.addEventListener('click', function () {
     muteButton.blur();
-    var locked = !audio || audio.context.state !== 'running';
-    unlockAudio();
-    if (!locked) setMuted(!muted);  // the first tap only turns the sound on
+    var locked = !sound.unlocked;
+    sound.unlock();
+    if (!locked) sound.setMuted(!sound.muted);  // the first tap only turns the sound on
   });
   document.getElementById('fullscreen').addEventListener('click', function () {
     this.blur();
@@ -707,7 +629,7 @@
   });
   document.getElementById('language').addEventListener('click', function () {
     this.blur();
-    unlockAudio();
+    sound.unlock();
     text.use(text.language === 'pt' ? 'en' : 'pt');
   });
   text.onChange(function () {
@@ -720,9 +642,9 @@
   // For tests and the curious: the run, the 320 x 200 picture and the sound.
   window.vortanel = {
     get run() { return current; },
-    get audio() { return audio; },
-    get soundLog() { return soundLog; },
-    set soundLog(log) { soundLog = log; },
+    get audio() { return sound; },
+    get soundLog() { return sound.log; },
+    set soundLog(log) { sound.log = log; },
     get notice() { return noticeSaid && noticeSaid.key; },
     get status() { return statusSaid && statusSaid.key; },
     picture: screen,
@@ -738,6 +660,7 @@
   window.addEventListener('hashchange', function () { startProgram(programOfAddress()); });
 
   text.apply();
+  sound.prepare();
   showMute();
   layout();
   startProgram(programOfAddress());
