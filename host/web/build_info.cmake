@@ -1,11 +1,13 @@
-# Writes the site's vortanel-build.js: the build's version (the release with
+# Writes the site's vortanel-build.js, the build's version (the release with
 # a digest of every file of the site, so that any change is a new version)
-# and the size of each file, for the page's progress bar and the service
-# worker's cache. Run with cmake -P, given SITE, VERSION and FILES (the
-# site's file names, parted by commas).
+# and the size of each file, for the page's progress bar; and the service
+# worker from its template SW, with the version and the files it keeps. Run
+# with cmake -P, given SITE, VERSION, SW and FILES (the site's file names,
+# parted by commas).
 string(REPLACE "," ";" FILES "${FILES}")
 set(digests "")
 set(sizes "")
+set(names "")
 foreach(f ${FILES})
   file(SHA256 ${SITE}/${f} d)
   file(SIZE ${SITE}/${f} n)
@@ -14,7 +16,13 @@ foreach(f ${FILES})
     string(APPEND sizes ",\n")
   endif()
   string(APPEND sizes "    \"${f}\": ${n}")
+  if(names)
+    string(APPEND names ", ")
+  endif()
+  string(APPEND names "'${f}'")
 endforeach()
+file(SHA256 ${SW} d)
+string(APPEND digests "service worker ${d}\n")
 string(SHA256 digest "${digests}")
 string(SUBSTRING ${digest} 0 12 digest)
 file(WRITE ${SITE}/vortanel-build.js
@@ -26,3 +34,7 @@ ${sizes}
   },
 };
 ")
+
+set(VERSION "${VERSION}-${digest}")
+set(FILES "[${names}, 'vortanel-build.js']")
+configure_file(${SW} ${SITE}/vortanel-sw.js @ONLY)

@@ -5,12 +5,16 @@
 //   KRAV_WEB_SITE  the bundle folder (default build-web/site)
 //   KRAVTOOL       the native kravtool (default build/kravtool)
 //   CHROMIUM       the browser (default /usr/bin/chromium)
+//   KRAV_WEB_ZIP   the package of ./package.sh web, to test it as a static
+//                  host serves it (default: the bundle folder itself)
 import {after, before, describe, test} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawnSync} from 'node:child_process';
+import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import path from 'node:path';
 import vm from 'node:vm';
+import zlib from 'node:zlib';
 
 import {CHROMIUM, CHROMIUM_ARGS, H, KRAVTOOL, ROOT, SITE, W, chromium, differences, headless, headlessNotes,
         picture, serve, waitForPicture, work} from './support.mjs';
@@ -137,6 +141,50 @@ describe('the worklet\'s tone generator', () => {
   }
 });
 
+// ./play.sh web's server: the compressed copies to a browser that takes
+// them, and another port when the one asked for is taken.
+describe('the web server of ./play.sh web', () => {
+  test('sends the brotli or gzip copy with the file\'s type, and takes a free port', async () => {
+    const busy = http.createServer().listen(0, '127.0.0.1');
+    await new Promise((resolve) => busy.on('listening', resolve));
+    const taken = busy.address().port;
+    const server = spawn('python3', ['-u', path.join(ROOT, 'scripts/serve_web.py'), '--port', String(taken), SITE],
+                         {stdio: ['ignore', 'pipe', 'inherit']});
+    try {
+      const said = await new Promise((resolve, reject) => {
+        let out = '';
+        server.stdout.on('data', (d) => {
+          out += d;
+          if (/Ctrl\+C/.test(out)) resolve(out);
+        });
+        server.on('exit', () => reject(new Error(out)));
+      });
+      const m = /in use; taking (\d+)\.\nVORTANEL in the browser: http:\/\/127\.0\.0\.1:(\d+)\//.exec(said);
+      assert.ok(m && m[1] === m[2] && Number(m[1]) !== taken, said);
+      const get = (name, encoding) => new Promise((resolve, reject) => {
+        http.get({host: '127.0.0.1', port: Number(m[1]), path: '/' + name, headers: {'Accept-Encoding': encoding}},
+                 (res) => {
+                   const chunks = [];
+                   res.on('data', (c) => chunks.push(c));
+                   res.on('end', () => resolve({headers: res.headers, body: Buffer.concat(chunks)}));
+                 }).on('error', reject);
+      });
+      const wasm = fs.readFileSync(path.join(SITE, 'vortanel.wasm'));
+      for (const [accepted, sent, decode] of [['gzip, deflate, br', 'br', zlib.brotliDecompressSync],
+                                              ['gzip', 'gzip', zlib.gunzipSync], ['identity', undefined, (b) => b]]) {
+        const r = await get('vortanel.wasm', accepted);
+        assert.equal(r.headers['content-type'], 'application/wasm');
+        assert.equal(r.headers['content-encoding'], sent);
+        assert.ok(decode(r.body).equals(wasm), `the program, sent for ${accepted}`);
+      }
+      assert.match((await get('', 'identity')).body.toString(), /<title>VORTANEL<\/title>/);
+    } finally {
+      server.kill();
+      busy.close();
+    }
+  });
+});
+
 describe('the web bundle in Chromium', () => {
   let server, url, browser;
   let refs;
@@ -166,7 +214,9 @@ describe('the web bundle in Chromium', () => {
   // A fresh browser profile (empty storage) and its page, with the page's
   // errors and console errors collected.
   async function freshPage(options = {}) {
-    const context = await browser.newContext({viewport: {width: 960, height: 760}, ...options});
+    // No service worker unless a test asks for one: it would serve the
+    // page's requests from its cache, past the test's own routes.
+    const context = await browser.newContext({viewport: {width: 960, height: 760}, serviceWorkers: 'block', ...options});
     // As a browser's autoplay rule has it, sound starts only once a key or a
     // tap resumes it (the test browser would start it at once).
     await context.addInitScript(() => {
@@ -598,6 +648,58 @@ describe('the web bundle in Chromium', () => {
       await waitForPicture(page, refs.briefing, 'the mission briefing', {rects: PANEL});
       assert.deepEqual(problems, []);
       await page.context().close();
+    });
+
+    // As a static host has it: the site (or the package that KRAV_WEB_ZIP
+    // names) under a sub-path of a plain python3 -m http.server.
+    test('a plain static server under any sub-path: the game, its manifest, and offline after the first visit', async () => {
+      const root = fs.mkdtempSync(path.join(work, 'host-'));
+      const dir = path.join(root, 'games', 'vortanel');
+      fs.mkdirSync(dir, {recursive: true});
+      if (process.env.KRAV_WEB_ZIP) {
+        const r = spawnSync('python3', ['-m', 'zipfile', '-e', process.env.KRAV_WEB_ZIP, dir], {encoding: 'utf8'});
+        assert.equal(r.status, 0, r.stderr);
+      } else {
+        fs.cpSync(SITE, dir, {recursive: true});
+      }
+      const python = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', root],
+                           {stdio: ['ignore', 'pipe', 'ignore']});
+      try {
+        const port = await new Promise((resolve, reject) => {
+          let out = '';
+          python.stdout.on('data', (d) => {
+            out += d;
+            const m = /port (\d+)/.exec(out);
+            if (m) resolve(Number(m[1]));
+          });
+          python.on('exit', () => reject(new Error(`python3 -m http.server: ${out}`)));
+        });
+        const site = `http://127.0.0.1:${port}/games/vortanel/`;
+        const {page, problems} = await freshPage({serviceWorkers: 'allow'});
+        await page.goto(site);
+        await waitForPicture(page, refs.startup, 'the start-up screen', {rects: STARTUP});
+        const manifest = await page.evaluate(async () => {
+          const link = document.querySelector('link[rel="manifest"]');
+          const m = await (await fetch(link.href)).json();
+          const icons = await Promise.all(m.icons.map(async (i) => (await fetch(new URL(i.src, link.href))).status));
+          return {start: m.start_url, scope: m.scope, orientation: m.orientation, icons};
+        });
+        assert.deepEqual(manifest, {start: './', scope: './', orientation: 'landscape', icons: [200, 200, 200, 200]});
+        // The worker has kept every file once it is active.
+        await waitFor(page, async () => {
+          const r = await navigator.serviceWorker.getRegistration();
+          return r && r.active && r.active.state === 'activated';
+        }, 'the service worker is active', 30000);
+        await page.context().setOffline(true);
+        await page.reload();
+        await waitForPicture(page, refs.startup, 'the start-up screen without a network', {rects: STARTUP});
+        await waitForPicture(page, refs.title, 'the title without a network');
+        assert.equal(await page.evaluate(() => !!navigator.serviceWorker.controller), true);
+        assert.deepEqual(problems, []);
+        await page.context().close();
+      } finally {
+        python.kill();
+      }
     });
 
     test('a damaged stored KRAV.REC ends with the program\'s message on the canvas', async () => {

@@ -659,6 +659,15 @@
   var programOfAddress = function () { return location.hash === '#setup' ? 'KRAV-SET' : 'KRAV'; };
   window.addEventListener('hashchange', function () { startProgram(programOfAddress()); });
 
+  // The service worker keeps the site for visits without a network.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('vortanel-sw.js').catch(function (e) {
+        console.warn('no offline copy: ' + e);
+      });
+    });
+  }
+
   text.apply();
   sound.prepare();
   showMute();
