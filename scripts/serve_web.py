@@ -75,7 +75,7 @@ def main():
             if e.errno not in (errno.EADDRINUSE, errno.EACCES):
                 raise
     port = server.server_address[1]
-    if port != args.port:
+    if args.port and port != args.port:
         print(f"Port {args.port} is in use; taking {port}.")
     print(f"VORTANEL in the browser: http://127.0.0.1:{port}/  (the setup program: http://127.0.0.1:{port}/#setup)")
     print("Ctrl+C stops the server.", flush=True)

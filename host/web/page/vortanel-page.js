@@ -93,6 +93,7 @@
       dirty.y1 = Math.max(dirty.y1, y + h);
     }
     ++picturesPresented;
+    lastPresentTime = performance.now();
     if (!inFrame) wantFrame();
   }
 
@@ -153,15 +154,30 @@
   }
 
   // A sleep of `ms` that ends before the frame after next ends at the next
-  // frame; a hidden page's sleeps all wait until it is shown. Returns null
-  // for a sleep that is the timer's, else when a timer wakes it after all if
-  // no frame came (Infinity: never, as a hidden page sleeps until shown).
+  // frame while the program draws (it drew in the last STILL_MS); while its
+  // picture stands still, a timer wakes it on the frames' beat instead, and
+  // the browser makes no frames. A hidden page's sleeps all wait until it is
+  // shown. Returns when a timer wakes the sleep: null for after `ms`, a
+  // number of milliseconds (for a frame's sleep: in case no frame comes), or
+  // Infinity for never.
   var FRAME_LATE_MS = 100;
+  var STILL_MS = 250;
+  var lastPresentTime = -Infinity;
   function wakeAtFrame(ms, wake) {
-    if (!document.hidden && ms > framePeriod * 1.25) return null;
+    if (document.hidden) {
+      frameSleepers.push(wake);
+      return Infinity;
+    }
+    if (ms > framePeriod * 1.25) return null;
+    var now = performance.now();
+    if (now - lastPresentTime > STILL_MS) {
+      if (lastFrameTime <= 0) return null;
+      var next = lastFrameTime + Math.ceil((now + ms - lastFrameTime) / framePeriod) * framePeriod;
+      return Math.max(ms, next - now);
+    }
     frameSleepers.push(wake);
     wantFrame();
-    return document.hidden ? Infinity : ms + FRAME_LATE_MS;
+    return ms + FRAME_LATE_MS;
   }
 
   // Shown again: the frames go on where they were. The program finds real
