@@ -455,6 +455,45 @@ describe('the web bundle in Chromium', () => {
       await page.context().close();
     });
 
+    test('the player\'s files of an earlier build\'s store are read, and that store is left as it was', async () => {
+      const {page, problems} = await freshPage();
+      await page.goto(url);
+      await ready(page);
+      // Earlier builds kept the whole game folder in IndexedDB's "/krav".
+      const records = recordsWithRoom().replace(/^[A-Z]+/, 'EARLIER');
+      await page.evaluate((text) => new Promise((resolve, reject) => {
+        const open = indexedDB.open('/krav', 21);
+        open.onupgradeneeded = () => open.result.createObjectStore('FILE_DATA');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const tx = open.result.transaction('FILE_DATA', 'readwrite');
+          const put = (name, t) => tx.objectStore('FILE_DATA').put(
+            {timestamp: new Date(), mode: 33206, contents: Uint8Array.from(t, (c) => c.charCodeAt(0))}, '/krav/' + name);
+          put('KRAV.REC', text);
+          put('KRAV-TIT.txt', 'an old picture');
+          tx.oncomplete = () => {
+            open.result.close();
+            resolve();
+          };
+        };
+      }), records);
+      await page.reload();
+      await ready(page);
+      assert.equal(await gameFile(page, 'KRAV.REC'), records);
+      assert.equal(await gameFile(page, 'CLOCK.DLL'), ' 10000 \r\n', 'what the earlier store lacks is the shipped file');
+      assert.notEqual(await gameFile(page, 'KRAV-TIT.txt'), 'an old picture', 'the pictures come with the page');
+      assert.deepEqual(await storedFiles(page), [], 'a load stores nothing, in the new store or the old');
+      assert.equal(await page.evaluate(() => new Promise((resolve) => {
+        const open = indexedDB.open('/krav');
+        open.onsuccess = () => {
+          const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+          keys.onsuccess = () => resolve(keys.result.length);
+        };
+      })), 2);
+      assert.deepEqual(problems, []);
+      await page.context().close();
+    });
+
     test('a load stores nothing, and closing the tab at any moment of it keeps the stored files', async () => {
       const {page, problems} = await freshPage();
       // Every write of the page to IndexedDB, counted.
