@@ -16,9 +16,34 @@
 # Two runs from one commit give the same bytes: every time in the packages
 # is the top changelog entry's (SOURCE_DATE_EPOCH), and the compilers
 # record the source and build folders by names of their own.
+#   ./package.sh web        the web site as build-web/vortanel-web-VERSION.zip
+#                           (WEB_BUILD_DIR=DIR for another build folder): its
+#                           files at the top, for any folder of a static host
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")" && pwd)"
 . "$ROOT/scripts/setup.sh"
+
+if [ "${1:-}" = "web" ]; then
+  krav_install_web
+  WEB_BUILD_DIR="${WEB_BUILD_DIR:-$ROOT/build-web}"
+  krav_build_web "$WEB_BUILD_DIR"
+  version="$(sed -n 's/^project(vortanel VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
+  zip="$WEB_BUILD_DIR/vortanel-web-$version.zip"
+  rm -f "$zip"
+  cd "$WEB_BUILD_DIR/site"
+  # The files this build made (a folder used by earlier builds may hold
+  # others), with their compressed copies.
+  files="$(sed -n 's/^ *"\([^"]*\)": [0-9]*,\{0,1\}$/\1/p' vortanel-build.js) vortanel-build.js vortanel-sw.js"
+  list=""
+  for f in $files; do
+    list="$list $f"
+    for c in "$f.br" "$f.gz"; do [ -f "$c" ] && list="$list $c"; done
+  done
+  # shellcheck disable=SC2086
+  zip -q -X "$zip" $list
+  ls "$zip"
+  exit 0
+fi
 BUILD_DIR="${BUILD_DIR:-$ROOT/build-deb}"
 krav_install_missing
 mkdir -p "$BUILD_DIR"

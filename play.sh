@@ -5,7 +5,8 @@
 #   ./play.sh setup    the setup program
 #   ./play.sh web      both in the browser: builds the web bundle into
 #                      build-web/ and serves it on http://127.0.0.1:8080/
-#                      (KRAV_WEB_PORT=N for another port)
+#                      (KRAV_WEB_PORT=N for another port; a port in use
+#                      gives the next free one, and the address says which)
 set -euo pipefail
 ROOT="$(cd "$(dirname "$(readlink -f "$0")")" && pwd)"
 . "$ROOT/scripts/setup.sh"
@@ -17,11 +18,9 @@ if [ "${1:-}" = "web" ]; then
   krav_install_web
   WEB_BUILD_DIR="${WEB_BUILD_DIR:-$ROOT/build-web}"
   krav_build_web "$WEB_BUILD_DIR"
-  port="${KRAV_WEB_PORT:-8080}"
-  echo "VORTANEL in the browser: http://127.0.0.1:$port/  (the setup program: http://127.0.0.1:$port/#setup)"
-  echo "Ctrl+C stops the server."
-  # A plain static server: the bundle needs no special headers.
-  exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$WEB_BUILD_DIR/site"
+  # A static server that sends the compressed copies; the bundle needs no
+  # special headers.
+  exec python3 "$ROOT/scripts/serve_web.py" --port "${KRAV_WEB_PORT:-8080}" "$WEB_BUILD_DIR/site"
 fi
 # Only what the game needs, so the first window comes soon; ./test.sh builds
 # the rest into the same folder.

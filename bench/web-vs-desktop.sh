@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The web build beside the desktop build, in one run: the desktop programs'
 # CPU in a real window under Xvfb (bench/cpu-vs-peer.sh), then the web
-# bundle's size, start-up times and the tab's CPU in headless Chromium
-# (bench/web_bench.mjs), and the two CPU figures side by side.
+# bundle's size and bytes on the wire, start-up times, the tab's CPU at
+# device pixel ratio 1 and 3, the share of display frames in flight that
+# bring a new picture and the sound's late deliveries in headless Chromium
+# (bench/web_bench.mjs), and the CPU figures side by side.
 #   bench/web-vs-desktop.sh [SECONDS]      (default 10 per phase)
 # Builds what is missing (build/ and build-web/) and installs what it needs.
 set -euo pipefail
@@ -31,11 +33,14 @@ KRAVTOOL="$BUILD_DIR/kravtool" KRAV_WEB_SITE="$WEB_BUILD_DIR/site" \
   node "$ROOT/bench/web_bench.mjs" "$SECONDS_EACH" | tee "$OUT/web.txt"
 
 # The phases both measure: the desktop's process CPU against the tab's
-# main thread and against all of Chromium's processes.
+# main thread (at device pixel ratio 1 and 3) and against all of Chromium's
+# processes.
 echo
-printf "%-16s %14s %18s %16s\n" "phase" "desktop CPU %" "tab main thread %" "all Chromium %"
+printf "%-16s %14s %14s %14s %16s\n" "phase" "desktop CPU %" "tab main @1 %" "tab main @3 %" "all Chromium %"
 for phase in "KRAV title" "KRAV flight" "KRAV-SET menu"; do
   desktop="$(awk -v n="$phase" 'index($0, n " ") == 1 { print $(NF - 1); exit }' "$OUT/desktop.txt")"
   web="$(awk -v n="$phase" 'index($0, n " ") == 1 { print $(NF - 3), $NF; exit }' "$OUT/web.txt")"
-  printf "%-16s %14s %18s %16s\n" "$phase" "${desktop:--}" "${web%% *}" "${web##* }"
+  web3="$(awk -v n="$phase @3" 'index($0, n " ") == 1 { print $(NF - 3); exit }' "$OUT/web.txt")"
+  printf "%-16s %14s %14s %14s %16s\n" "$phase" "${desktop:--}" "${web%% *}" "${web3:--}" "${web##* }"
 done
+grep -E "^(bytes on the wire|flight|sound in)" "$OUT/web.txt" || true

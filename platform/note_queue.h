@@ -40,6 +40,15 @@ class NoteQueue {
     return true;
   }
 
+  // Consumer side. The entry `index` places behind the head, without taking
+  // it (a player that renders ahead); false when there are not that many.
+  bool peek(std::size_t index, NoteEntry& entry) const {
+    const std::size_t head = head_.load(std::memory_order_relaxed);
+    if (tail_.load(std::memory_order_acquire) - head <= index) return false;
+    entry = slots_[(head + index) % kSlots];
+    return true;
+  }
+
   // Consumer side. Returns false when the queue is empty.
   bool pop(NoteEntry& entry) {
     const std::size_t head = head_.load(std::memory_order_relaxed);

@@ -40,10 +40,11 @@ krav_build() {
 }
 
 # ---- The web build ----------------------------------------------------------
-# Debian's Emscripten and Chromium; node and npm from Debian when there is no
-# node yet; the test driver (playwright-core, which downloads no browser) from
+# Debian's Emscripten and Chromium, brotli for the site's compressed copies
+# and zip for its package; node and npm from Debian when there is no node
+# yet; the test driver (playwright-core, which downloads no browser) from
 # tests/web/package-lock.json.
-KRAV_WEB_PACKAGES="emscripten chromium"
+KRAV_WEB_PACKAGES="emscripten chromium brotli zip"
 
 krav_install_web() {
   local node=""

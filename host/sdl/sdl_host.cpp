@@ -213,7 +213,20 @@ void SdlHost::readRefreshRate() {
   SDL_DisplayMode mode;
   const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
   if (SDL_GetDesktopDisplayMode(display, &mode) == 0 && mode.refresh_rate >= 30)
-    frameInterval_ = kSecond / mode.refresh_rate;
+    refresh_ = kSecond / mode.refresh_rate;
+}
+
+// The pictures keep the display's beat (pictureDue); the first present sets
+// where the beat lies.
+Nanos SdlHost::frameInterval() const {
+  if (!beatSet_) return refresh_;
+  return pictureDue(beatOrigin_, lastPresentAt_, refresh_) - lastPresentAt_;
+}
+
+void SdlHost::notePresent() {
+  lastPresentAt_ = now();
+  if (!beatSet_) beatOrigin_ = lastPresentAt_;
+  beatSet_ = true;
 }
 
 void SdlHost::closeVideo() {
@@ -268,6 +281,7 @@ void SdlHost::setWindowSize(int w, int h) {
 
 void SdlHost::present(const Frame& frame) {
   if (frame.pixels == nullptr) return;
+  notePresent();
   if (surfaceMode_) {
     constexpr int kMaxBands = 8;
     ScreenRect bands[kMaxBands];

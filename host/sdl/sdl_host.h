@@ -69,7 +69,7 @@ class SdlHost final : public Host {
   Nanos now() override;
   void waitUntil(Nanos deadline, HostSink& sink) override;
   void present(const Frame& frame) override;
-  Nanos frameInterval() const override { return frameInterval_; }
+  Nanos frameInterval() const override;
   void attachAudio(NoteQueue& queue) override;
   void detachAudio(const NoteQueue& queue) override;
   bool audioAttached() const { return queue_ != nullptr; }
@@ -155,7 +155,12 @@ class SdlHost final : public Host {
   int upscaledFactor_ = 0;
   bool targetsSupported_ = false;
   int maxTextureW_ = 4096, maxTextureH_ = 4096;
-  Nanos frameInterval_ = kSecond / 60;
+  // The display's refresh, and the beat of the pictures (see frameInterval).
+  void notePresent();
+  Nanos refresh_ = kSecond / 60;
+  Nanos beatOrigin_ = 0;
+  Nanos lastPresentAt_ = 0;
+  bool beatSet_ = false;
   bool videoInit_ = false;
   bool audioInit_ = false;
 

@@ -29,6 +29,14 @@ int chooseWindowScale(int usableW, int usableH) {
   return static_cast<int>(std::max(1LL, std::min(byW, byH)));
 }
 
+Nanos pictureDue(Nanos origin, Nanos last, Nanos refresh) {
+  const Nanos since = last - origin;
+  const Nanos slot = since >= 0 ? since / refresh + 1 : -((-since) / refresh);
+  Nanos due = origin + slot * refresh;
+  if (due - last < refresh / 2) due += refresh;
+  return due;
+}
+
 int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH) {
   int k = std::max({1, (viewW + kScreenWidth - 1) / kScreenWidth, (viewH + kScreenHeight - 1) / kScreenHeight});
   const int limit = std::max(1, std::min(maxTextureW / kScreenWidth, maxTextureH / kScreenHeight));

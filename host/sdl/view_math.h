@@ -33,4 +33,13 @@ int chooseWindowScale(int usableW, int usableH);
 // limited to what the renderer's textures can hold.
 int upscaleFactor(int viewW, int viewH, int maxTextureW, int maxTextureH);
 
+// When the next picture is due on the display's beat: the first refresh of
+// the steady grid from `origin`, `refresh` apart, that comes after the last
+// picture (shown at `last`) and at least half a refresh after it. Due a
+// whole refresh after the last picture instead, a picture would often miss
+// that time by a hair at one of the program's syncs (half a refresh apart)
+// and go at the next one, and a flight would show 50 pictures a second on a
+// 60 Hz display.
+Nanos pictureDue(Nanos origin, Nanos last, Nanos refresh);
+
 }  // namespace krav

@@ -1,11 +1,13 @@
 // The web host's JavaScript half (linked with --js-library): the sleep that
 // gives the tab back to the browser, the picture handed to the page, and the
-// game folder in the browser's storage (IDBFS on IndexedDB), stored again
-// after every change. The page (page/vortanel.js) passes itself in as
-// Module.kravPage.
+// game folder, whose player's files the page keeps in the browser's storage.
+// The page (page/vortanel-page.js) passes itself in as Module.kravPage.
 mergeInto(LibraryManager.library, {
   // Sleeps like emscripten_sleep, but a key press or a note taken by the
-  // sound player (krav_web_wake) ends the sleep at once.
+  // sound player (krav_web_wake) ends the sleep at once. A sleep that ends
+  // within the coming display frame ends at that frame instead, so the
+  // program draws on the display's beat and wakes once a frame; the page
+  // then shows what it drew. A hidden page sleeps until it is shown again.
   krav_web_sleep__deps: ['$Asyncify'],
   krav_web_sleep: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
@@ -17,7 +19,11 @@ mergeInto(LibraryManager.library, {
         if (!Module.kravStopped) wakeUp();  // a stopped run sleeps for good
       };
       Module.kravWakeUp = done;
-      timer = setTimeout(done, ms);
+      // The page may take the wake-up to its next frame; a timer then stands
+      // by in case no frame comes (a page that is shown but not drawn).
+      var fallback = Module.kravPage.wakeAtFrame(ms, done);
+      if (fallback === null) timer = setTimeout(done, ms);
+      else if (isFinite(fallback)) timer = setTimeout(done, fallback);
     });
   },
 
@@ -38,6 +44,17 @@ mergeInto(LibraryManager.library, {
     Module.kravPage.audioWanted();
   },
 
+  // Entries for the page's AudioWorklet, gathered and then sent as one
+  // message with how many more wait in the queue.
+  krav_web_audio_entry: function(frequency, seconds) {
+    (Module.kravEntries = Module.kravEntries || []).push([frequency, seconds]);
+  },
+  krav_web_audio_send: function(waiting) {
+    var entries = Module.kravEntries || [];
+    Module.kravEntries = [];
+    Module.kravPage.audioEntries(entries, waiting);
+  },
+
   krav_web_host_ready: function() {
     Module.kravPage.hostReady();
   },
@@ -46,89 +63,41 @@ mergeInto(LibraryManager.library, {
     Module.kravPage.ended(status);
   },
 
-  // Mounts the game folder and loads it from storage. The loading itself
-  // never stores: the folder is stored only when the program has committed a
-  // file (krav_web_file_committed) or the host asks for it. Without storage
-  // (IndexedDB refused) the folder lives in memory.
-  krav_web_open_storage__deps: ['$Asyncify', '$FS', '$IDBFS'],
+  // Fills the game folder (in memory) with the player's files from the
+  // browser's storage (page/vortanel-store.js, through the page). Loading
+  // only reads: nothing is stored until a program commits a file.
+  krav_web_open_storage__deps: ['$Asyncify', '$FS'],
   krav_web_open_storage: function(folderPtr) {
     var folder = UTF8ToString(folderPtr);
     return Asyncify.handleSleep(function(wakeUp) {
-      var storage = Module.kravStorage = {folder: folder, syncing: false, again: false, scheduled: false,
-                                          waiters: [], failed: false};
-      var finish = function(err) {
-        if (err) {
-          storage.failed = true;
-          Module.kravPage.storageFailed(String(err));
-        }
-        storage.syncing = false;
-        if (storage.again) {
-          storage.again = false;
-          store();
-          return;
-        }
-        var waiters = storage.waiters;
-        storage.waiters = [];
-        waiters.forEach(function(w) { w(); });
-      };
-      var store = function() {
-        storage.scheduled = false;
-        if (storage.syncing) {
-          storage.again = true;
-          return;
-        }
-        storage.syncing = true;
-        try {
-          FS.syncfs(false, finish);
-        } catch (e) {
-          finish(e);
-        }
-      };
-      // Stored once the program sleeps, so the commits of one moment go in
-      // one store.
-      storage.changed = function() {
-        if (storage.scheduled) return;
-        storage.scheduled = true;
-        setTimeout(store, 0);
-      };
-      storage.idle = function() {
-        return !storage.syncing && !storage.scheduled && !storage.again;
-      };
-      try {
-        FS.mkdir(folder);
-        FS.mount(IDBFS, {}, folder);
-        FS.syncfs(true, function(err) {
-          if (err) {
-            storage.failed = true;
-            Module.kravPage.storageFailed(String(err));
-          }
-          wakeUp();
-        });
-      } catch (e) {
-        storage.failed = true;
-        Module.kravPage.storageFailed(String(e));
+      Module.kravPage.loadPlayerFiles().then(function(files) {
+        FS.mkdirTree(folder);
+        Object.keys(files).forEach(function(name) { FS.writeFile(folder + '/' + name, files[name]); });
         wakeUp();
-      }
+      }).catch(function(e) {
+        console.warn('the player\'s files could not be read: ' + e);
+        wakeUp();
+      });
     });
   },
 
-  // A file of the game folder was committed: the folder is stored once the
-  // program sleeps.
-  krav_web_file_committed: function() {
-    var storage = Module.kravStorage;
-    if (storage) storage.changed();
+  // A file's new content is in place: the page stores it if it is one of
+  // the player's, in a write that starts before this call returns.
+  krav_web_file_committed__deps: ['$FS'],
+  krav_web_file_committed: function(pathPtr) {
+    var path = UTF8ToString(pathPtr);
+    try {
+      Module.kravPage.fileCommitted(path.slice(path.lastIndexOf('/') + 1), FS.readFile(path));
+    } catch (e) {
+      console.warn('could not store ' + path + ': ' + e);
+    }
   },
 
-  // Waits until every change of the game folder is in storage.
+  // Waits until every file committed so far is in storage.
   krav_web_flush_storage__deps: ['$Asyncify'],
   krav_web_flush_storage: function() {
     return Asyncify.handleSleep(function(wakeUp) {
-      var storage = Module.kravStorage;
-      if (!storage || storage.idle()) {
-        wakeUp();  // nothing to wait for: no sleep at all
-        return;
-      }
-      storage.waiters.push(wakeUp);
+      Module.kravPage.stored().then(function() { wakeUp(); });
     });
   },
 });

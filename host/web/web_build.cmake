@@ -14,3 +14,10 @@ add_custom_command(
 # unwind and rewind the stack with Asyncify.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# Link-time optimisation: a smaller program (589 KB against 628 KB, brotli
+# 132 KB against 136 KB) at the same speed (a flight's script time 2.98 %
+# of the main thread against 3.03 %, median of three). -Oz would save as
+# much again in bytes but cost a tenth more time (3.35 %), so not that.
+add_compile_options(-flto)
+add_link_options(-flto)

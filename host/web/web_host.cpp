@@ -13,6 +13,7 @@
 
 #include "host/frame_changes.h"
 #include "host/web/game_folder.h"
+#include "platform/failure.h"
 #include "platform/platform.h"
 
 extern "C" {
@@ -20,12 +21,14 @@ extern "C" {
 void krav_web_sleep(double ms);  // gives the tab back until `ms` pass or krav_web_wake
 void krav_web_wake();
 void krav_web_present(const std::uint8_t* rgba, int x, int y, int w, int h);  // the part that changed
-void krav_web_open_storage(const char* folder);
-void krav_web_flush_storage();
-void krav_web_file_committed();
+void krav_web_open_storage(const char* folder);  // reads the player's files into `folder`
+void krav_web_flush_storage();                   // waits until every committed file is stored
+void krav_web_file_committed(const char* path);  // stores the file if it is the player's
 void krav_web_host_ready();
 void krav_web_program_ended(int status);
 void krav_web_audio_wanted();
+void krav_web_audio_entry(double frequency, double seconds);  // one for the worklet
+void krav_web_audio_send(int waiting);  // those go, with how many more wait here
 }
 
 namespace krav {
@@ -34,6 +37,9 @@ namespace {
 
 // The longest single sleep; a wait for a key only wakes this often.
 constexpr double kLongestSleepMs = 1000;
+// The worklet is handed entries until it holds this much sound it has not
+// begun (and always the next one), so a busy page never leaves it without.
+constexpr double kWorkletAheadSeconds = 0.06;
 
 }  // namespace
 
@@ -48,7 +54,8 @@ WebHost::~WebHost() {
 void WebHost::openGameFolder() {
   krav_web_open_storage(kGameFolder);
   try {
-    if (web::prepareGameFolder(kShippedFolder, kGameFolder)) krav_web_flush_storage();
+    // In memory only: the shipped files are never stored.
+    web::prepareGameFolder(kShippedFolder, kGameFolder);
   } catch (const std::exception& e) {
     // The program then finds what it finds and takes its failure path.
     std::fprintf(stderr, "the game folder could not be filled: %s\n", e.what());
@@ -57,7 +64,8 @@ void WebHost::openGameFolder() {
 }
 
 void WebHost::fileCommitted(std::string_view path) {
-  if (path.rfind(std::string(kGameFolder) + "/", 0) == 0) krav_web_file_committed();
+  const std::string file(path);
+  if (file.rfind(std::string(kGameFolder) + "/", 0) == 0) krav_web_file_committed(file.c_str());
 }
 
 void WebHost::programEnded(int status) {
@@ -67,7 +75,14 @@ void WebHost::programEnded(int status) {
 
 // ---- Time -------------------------------------------------------------------
 
-Nanos WebHost::now() { return static_cast<Nanos>(emscripten_get_now() * 1e6); }
+void WebHost::setDisplayFrame(double ms) {
+  // Three quarters of it: a frame that comes a little early still finds the
+  // next picture due, and a second picture in one frame is never due.
+  const double interval = std::clamp(ms, 4.0, 50.0) * 0.75;
+  frameInterval_ = static_cast<Nanos>(interval * 1e6);
+}
+
+Nanos WebHost::now() { return static_cast<Nanos>(emscripten_get_now() * 1e6) + closingAhead_; }
 
 LocalDateTime WebHost::localDateTime() { return clock_.now(); }
 
@@ -105,6 +120,10 @@ void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
     deliverKeys(sink);
     return;
   }
+  if (closing_) {
+    closingWait(deadline);
+    return;
+  }
   Nanos t = now();
   fallbackAudio(t);
   Nanos until = deadline;
@@ -119,6 +138,16 @@ void WebHost::waitUntil(Nanos deadline, HostSink& sink) {
   fallbackAudio(now());
   takeRepeats();
   deliverKeys(sink);
+}
+
+// The page has ended the run. The keys pressed before may still wait in the
+// program's own buffer: the program runs on for a moment of its time, without
+// sleeping (its clock is moved on to each deadline), and then the wait throws.
+void WebHost::closingWait(Nanos deadline) {
+  const Nanos ahead = std::max<Nanos>(0, deadline - now());
+  if (ahead > closingGrace_) throw HostClosed("the page ended the run");
+  closingGrace_ -= ahead;
+  closingAhead_ += ahead;
 }
 
 // ---- The picture ----------------------------------------------------------------
@@ -143,21 +172,69 @@ void WebHost::detachAudio(const NoteQueue& queue) {
   // The audio callback runs on the page's one thread, never inside this.
   if (queue_ == &queue) {
     queue_ = nullptr;
+    handed_ = 0;
+    handedSeconds_ = 0;
+    handedLengths_.clear();
     silent_.stop();
   }
 }
 
 void WebHost::attachAudio(NoteQueue& queue) {
   queue_ = &queue;
+  handed_ = 0;
+  handedSeconds_ = 0;
+  handedLengths_.clear();
   silent_.stop();
 }
 
 void WebHost::notesQueued() {
-  if (audioRunning_) krav_web_audio_wanted();  // the page's output may rest while all is quiet
+  if (worklet_) feedWorklet();
+  else if (audioRunning_) krav_web_audio_wanted();  // the page's output may rest while all is quiet
   else fallbackAudio(now());
 }
 
+void WebHost::startWorklet() {
+  audioComing_ = false;
+  audioRunning_ = true;
+  worklet_ = true;
+  silent_.stop();
+  handed_ = 0;
+  handedSeconds_ = 0;
+  handedLengths_.clear();
+  feedWorklet();
+}
+
+void WebHost::feedWorklet() {
+  if (!worklet_ || queue_ == nullptr) return;
+  int sent = 0;
+  NoteEntry entry;
+  while ((handed_ == 0 || handedSeconds_ < kWorkletAheadSeconds) && queue_->peek(handed_, entry)) {
+    krav_web_audio_entry(entry.frequency, entry.seconds);
+    ++handed_;
+    handedSeconds_ += entry.seconds;
+    handedLengths_.push_back(entry.seconds);
+    ++sent;
+  }
+  if (sent > 0) krav_web_audio_send(static_cast<int>(queue_->size() - handed_));
+}
+
+void WebHost::workletTook(int count) {
+  if (!worklet_ || queue_ == nullptr) return;
+  NoteEntry entry;
+  bool took = false;
+  for (; count > 0 && handed_ > 0 && queue_->pop(entry); --count) {
+    --handed_;
+    handedSeconds_ -= handedLengths_.front();
+    handedLengths_.pop_front();
+    took = true;
+  }
+  if (handed_ == 0) handedSeconds_ = 0;
+  feedWorklet();
+  if (took) krav_web_wake();  // a program waiting for room in the queue goes on
+}
+
 float* WebHost::startAudio(int sampleRate, int frames) {
+  audioComing_ = false;
   if (!audioRunning_) synth_ = ToneSynth(SynthOptions{sampleRate, true, 0.25f});
   audioRunning_ = true;
   silent_.stop();
@@ -166,8 +243,14 @@ float* WebHost::startAudio(int sampleRate, int frames) {
 }
 
 void WebHost::stopAudio() {
+  audioComing_ = false;
   if (!audioRunning_) return;
   audioRunning_ = false;
+  // What the worklet was handed and has not begun is still in the queue.
+  worklet_ = false;
+  handed_ = 0;
+  handedSeconds_ = 0;
+  handedLengths_.clear();
   silent_.stop();
 }
 
@@ -188,7 +271,7 @@ int WebHost::renderAudio() {
 // Without running audio the entries are still taken as they would end.
 // Without a sound device the entries are still taken as they would end.
 void WebHost::fallbackAudio(Nanos t) {
-  if (!audioRunning_) silent_.advance(queue_, t);
+  if (!audioRunning_ && !audioComing_) silent_.advance(queue_, t);
 }
 
 }  // namespace krav
@@ -210,6 +293,15 @@ EMSCRIPTEN_KEEPALIVE void krav_web_key_up(int id) {
   if (krav::WebHost* host = krav::WebHost::current()) host->keyUp(id);
 }
 
+// The page ends the run; it then wakes the program's sleep itself.
+EMSCRIPTEN_KEEPALIVE void krav_web_close() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->close();
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_display_frame(double ms) {
+  if (krav::WebHost* host = krav::WebHost::current()) host->setDisplayFrame(ms);
+}
+
 EMSCRIPTEN_KEEPALIVE void krav_web_keys_released() {
   if (krav::WebHost* host = krav::WebHost::current()) host->keysReleased();
 }
@@ -223,6 +315,18 @@ EMSCRIPTEN_KEEPALIVE float* krav_web_audio_start(int sampleRate, int frames) {
 EMSCRIPTEN_KEEPALIVE int krav_web_audio_render() {
   krav::WebHost* host = krav::WebHost::current();
   return host != nullptr ? host->renderAudio() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_audio_coming() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->audioComing();
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_audio_worklet() {
+  if (krav::WebHost* host = krav::WebHost::current()) host->startWorklet();
+}
+
+EMSCRIPTEN_KEEPALIVE void krav_web_audio_took(int count) {
+  if (krav::WebHost* host = krav::WebHost::current()) host->workletTook(count);
 }
 
 EMSCRIPTEN_KEEPALIVE void krav_web_audio_stop() {

@@ -40,8 +40,15 @@ class WebHost final : public Host {
   // data files in; waits until it is done.
   void openGameFolder();
   // The program has ended with `status` (0, or 1 after its failure path):
-  // waits until the game folder is stored, then tells the page.
+  // waits until the player's files are stored, then tells the page.
   void programEnded(int status);
+  // The page ends the run (the tab is going, another program starts): the
+  // next wait throws HostClosed, as a closed window does on the desktop, so a
+  // program stores what it stores then. Keys pressed before still count.
+  void close() {
+    closing_ = true;
+    repeat_.releaseAll();
+  }
 
   // The page's calls. A key-down; returns whether the page keeps it from
   // the browser.
@@ -60,9 +67,28 @@ class WebHost final : public Host {
   // Web Audio stopped (the tab's audio was suspended): the entries are taken
   // in real time again, silently.
   void stopAudio();
+  // The page is starting its sound output (a key has just unlocked it): the
+  // entries wait in the queue until it runs (startAudio, startWorklet) or
+  // the page gives up (stopAudio), so the first notes are heard, not lost.
+  void audioComing() {
+    audioComing_ = true;
+    silent_.stop();
+  }
+  // The page sounds the queue in an AudioWorklet with its own generator:
+  // from now on the host hands it the entries ahead of time (each stays in
+  // the queue until the worklet has begun it, as a player takes it then).
+  void startWorklet();
+  // The worklet began `count` more entries.
+  void workletTook(int count);
+
+  // The page measured the display's frame period: the host presents at
+  // most once a frame, just under it, so each display frame shows a new
+  // picture when the program drew one.
+  void setDisplayFrame(double ms);
 
   // Host
   Nanos now() override;
+  Nanos frameInterval() const override { return frameInterval_; }
   void waitUntil(Nanos deadline, HostSink& sink) override;
   void present(const Frame& frame) override;
   void attachAudio(NoteQueue& queue) override;
@@ -78,6 +104,13 @@ class WebHost final : public Host {
   void fallbackAudio(Nanos t);
 
   static WebHost* current_;
+  void closingWait(Nanos deadline);
+  bool closing_ = false;
+  // Once closing: how much longer the program may run, and how far its clock
+  // has been moved on.
+  Nanos closingGrace_ = kClosingGrace;
+  Nanos closingAhead_ = 0;
+  static constexpr Nanos kClosingGrace = 100 * kMillisecond;
   std::deque<KeyCode> keys_;  // pressed since the last delivery, in order
   void takeRepeats();
   KeyRepeat repeat_;  // a held key's presses, at the PC keyboard's pace
@@ -88,12 +121,21 @@ class WebHost final : public Host {
   std::vector<std::uint8_t> rgba_ = std::vector<std::uint8_t>(kPagePixels * 4);
 
   LocalClock clock_;
+  Nanos frameInterval_ = 12 * kMillisecond;  // until the page has measured the display
 
   NoteQueue* queue_ = nullptr;
   bool audioRunning_ = false;
   ToneSynth synth_;
   std::vector<float> audioBuffer_;
   bool quiet_ = true;  // the last buffer was silence and nothing sounds
+  // The worklet: whether it sounds the queue, and the entries handed to it
+  // that it has not begun (the first ones of the queue) with their length.
+  void feedWorklet();
+  bool worklet_ = false;
+  bool audioComing_ = false;
+  std::size_t handed_ = 0;
+  double handedSeconds_ = 0;
+  std::deque<double> handedLengths_;
   // Without running audio the entries are taken as they would end.
   SilentPlayer silent_;
 };

@@ -145,6 +145,33 @@ TEST(WindowIcon, IsTheIconThemesIconOfItsSize) {
   EXPECT_GT(std::count(theme.begin(), theme.end(), 0u), 1000);
 }
 
+TEST(SdlViewport, PicturesKeepTheDisplaysBeat) {
+  constexpr Nanos kRefresh = 16'000'000;
+  struct Case {
+    Nanos last, due;
+  } const cases[] = {
+      {1'000, 16'000'000},           // just after a refresh: the next one
+      {9'000'000, 32'000'000},       // half a refresh before one: the one after
+      {7'000'000, 16'000'000},       // more than half a refresh before it
+      {16'000'000, 32'000'000},      // on a refresh
+      {-5'000'000, 16'000'000},      // before the grid's origin
+      {160'500'000, 176'000'000},    // far on, the grid still where it was
+  };
+  for (const Case& c : cases) EXPECT_EQ(pictureDue(0, c.last, kRefresh), c.due) << c.last;
+  // Presented at the first sync after each due time (syncs 8 ms apart, here
+  // with a little jitter): one picture a refresh, never two.
+  Nanos last = 0, sync = 0;
+  int pictures = 0;
+  for (int i = 0; i < 1000; ++i) {
+    sync += 8'000'000 + (i % 3 == 0 ? 300'000 : -150'000);
+    if (sync >= pictureDue(0, last, kRefresh)) {
+      last = sync;
+      ++pictures;
+    }
+  }
+  EXPECT_NEAR(pictures, static_cast<double>(sync) / kRefresh, 2);
+}
+
 TEST(SdlHostNames, ScreenshotNameCarriesDateAndTime) {
   EXPECT_EQ(screenshotName({2026, 3, 7, 9, 5, 1}), "krav-20260307-090501.png");
   EXPECT_EQ(screenshotName({1999, 12, 31, 23, 59, 59}), "krav-19991231-235959.png");

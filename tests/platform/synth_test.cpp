@@ -304,5 +304,27 @@ TEST(ToneSynth, LowNotesBuzzAsLoudAsTheBeepsOfTheFlight) {
   EXPECT_LT(pressed, s.size() / 25) << "more than 4 % of the time at the level";
 }
 
+// A player that renders ahead reads the entries behind the head without
+// taking them, across the ring's wrap, and nothing past the tail.
+TEST(NoteQueue, PeekReadsAheadWithoutTaking) {
+  NoteQueue q;
+  NoteEntry e;
+  // Round the ring until its next entries wrap past the last slot.
+  for (std::size_t i = 0; i < NoteQueue::kSlots - 10; ++i) {
+    ASSERT_TRUE(q.push({static_cast<float>(i), 0}));
+    ASSERT_TRUE(q.pop(e));
+  }
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(q.push({static_cast<float>(100 + i), 0}));
+  for (std::size_t i = 0; i < 20; ++i) {
+    ASSERT_TRUE(q.peek(i, e));
+    EXPECT_EQ(e.frequency, 100.0f + static_cast<float>(i));
+  }
+  EXPECT_FALSE(q.peek(20, e));
+  EXPECT_EQ(q.size(), 20u);
+  ASSERT_TRUE(q.pop(e));
+  ASSERT_TRUE(q.peek(0, e));
+  EXPECT_EQ(e.frequency, 101.0f);
+}
+
 }  // namespace
 }  // namespace krav

@@ -107,7 +107,7 @@ describe('replays in the browser', {concurrency: true}, () => {
     await waitForPicture(page, expected.prompt, 'the exit prompt of the recording');
     await waitFor(page, () => window.vortanel.run.ended, 'the replay ends by itself', 30000);
     assert.equal(await page.evaluate(() => window.vortanel.run.status), 0);
-    assert.match(await page.textContent('#notice'), /The replay of desktop\.rec has ended/);
+    assert.match(await page.textContent('#notice'), /O replay de desktop\.rec terminou/);
     // It wrote nothing of the game folder.
     const stored = await page.evaluate(() => Array.from(window.vortanel.run.module.FS.readFile('/krav/KRAV.REC')));
     assert.deepEqual(Buffer.from(stored), fs.readFileSync(path.join(ROOT, 'data/KRAV.REC')));
@@ -153,7 +153,7 @@ describe('replays in the browser', {concurrency: true}, () => {
     await waitFor(page, () => window.vortanel.run && window.vortanel.run.replay === 'newer.rec' &&
                               window.vortanel.run.ended, 'the refusal');
     assert.match(await page.textContent('#notice'),
-                 /newer\.rec cannot be played: a recording in format 2; this program reads format 1\./);
+                 /Não é possível ver newer\.rec: a recording in format 2; this program reads format 1\./);
     await page.keyboard.press('x');  // starts the game again
     await waitFor(page, () => window.vortanel.run && !window.vortanel.run.replay && window.vortanel.run.ready,
                   'the game starts again');

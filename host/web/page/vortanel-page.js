@@ -1,41 +1,67 @@
-// The page around the programs: starts KRAV or KRAV-SET in a fresh instance
-// of the WebAssembly module, shows page 0 in the canvas, hands key-downs and
-// the touch buttons' presses to the program, runs the sound output, and
-// offers to start again when a program has ended.
+// The page around the programs: loads the bundle (with a progress bar, and
+// a clear line when it cannot), starts KRAV or KRAV-SET in a fresh instance
+// of the WebAssembly module once this tab holds that program's lock, shows
+// page 0 in the canvas, hands key-downs and the touch buttons' presses to
+// the program, runs the sound output, keeps the player's files through
+// vortanel-store.js, ends the run (so it stores what it stores on a closed
+// window) when the tab goes or the other program starts, and offers to
+// start again when a program has ended.
 (function () {
   'use strict';
 
   var WIDTH = 320, HEIGHT = 200;
-  var AUDIO_FRAMES = 256;  // about 5 ms a buffer at 48 kHz
-  var IDLE_BUFFERS = 80;   // half a second of silence lets the output rest
-  var MAX_FACTOR = 16;     // the hard-edged enlargement, at most 5120 x 3200
+  // A program already running in another tab: this tab waits for it this
+  // long (a reload's old page lets go in that time) before it says so.
+  var LOCK_PATIENCE_MS = 700;
+  // A run that does not end this long after it was told to is dropped.
+  var END_PATIENCE_MS = 3000;
+  var BUILD = self.VORTANEL_BUILD || {files: {}};
 
+  var text = window.VortanelText;
+  var store = window.VortanelStore;
   var stage = document.getElementById('stage');
   var screen = document.getElementById('screen');
   var notice = document.getElementById('notice');
   var status = document.getElementById('status');
   var muteButton = document.getElementById('mute');
   var touch = document.getElementById('touch');
+  var loading = document.getElementById('loading');
+  var progress = document.getElementById('progress');
+  var loadingText = document.getElementById('loading-text');
 
-  // ---- The picture ---------------------------------------------------------
+  // ---- Messages --------------------------------------------------------------
 
-  // Page 0 at its own size; the canvas on the page holds it enlarged k times
-  // with hard edges, and the browser brings that smoothly to the 4:3 size.
-  var picture = document.createElement('canvas');
-  picture.width = WIDTH;
-  picture.height = HEIGHT;
-  var pictureContext = picture.getContext('2d');
-  var image = pictureContext.createImageData(WIDTH, HEIGHT);
-  var screenContext = screen.getContext('2d');
-  var factor = 0;
-
-  function drawScreen() {
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, 0, 0, screen.width, screen.height);
+  // The line over the picture: a key of VortanelText and its values, kept
+  // so a switch of language says it again in the other one.
+  var noticeSaid = null;
+  function say(key, values, failure) {
+    noticeSaid = key ? {key: key, values: values, failure: failure} : null;
+    notice.innerHTML = '';
+    notice.hidden = !key;
+    notice.classList.toggle('failure', !!failure);
+    if (!key) return;
+    var span = document.createElement('span');
+    span.textContent = text.say(key, values);
+    notice.appendChild(span);
   }
 
-  // The largest 4:3 rectangle in the stage, and the enlargement that is at
-  // least its size in device pixels, so the smooth step only shrinks.
+  // The line in the bar: what holds for the whole visit (no storage).
+  var statusSaid = null;
+  function sayStatus(key, values) {
+    statusSaid = key ? {key: key, values: values} : null;
+    status.textContent = key ? text.say(key, values) : '';
+    status.title = status.textContent;
+  }
+
+  // ---- The picture and the display's beat -------------------------------------
+
+  // The canvas is page 0 at its own size, 320 x 200; the page scales it to
+  // the largest 4:3 rectangle of the stage with hard edges (CSS,
+  // image-rendering: pixelated), which costs the browser next to nothing.
+  var screenContext = screen.getContext('2d');
+  var image = screenContext.createImageData(WIDTH, HEIGHT);
+  var dirty = null;  // the part of `image` not yet on the canvas: {x0, y0, x1, y1}
+
   function layout() {
     var w = stage.clientWidth, h = stage.clientHeight;
     if (w <= 0 || h <= 0) return;
@@ -46,105 +72,222 @@
     }
     screen.style.width = viewW + 'px';
     screen.style.height = viewH + 'px';
-    var ratio = window.devicePixelRatio || 1;
-    var k = Math.max(1, Math.ceil(viewW * ratio / WIDTH), Math.ceil(viewH * ratio / HEIGHT));
-    k = Math.min(k, MAX_FACTOR);
-    if (k !== factor) {
-      factor = k;
-      screen.width = WIDTH * k;
-      screen.height = HEIGHT * k;
-    }
-    drawScreen();
   }
   window.addEventListener('resize', layout);
   document.addEventListener('fullscreenchange', layout);
 
-  // The rectangle (x, y, w, h) of the picture changed: only it is copied and
-  // enlarged; with a whole factor and hard edges no pixel reaches beyond it.
+  // The program presented page 0: the rectangle (x, y, w, h) of the whole
+  // RGBA picture changed. It is copied now (the program's memory changes on)
+  // and drawn at the next display frame, the latest picture only.
   function present(rgba, x, y, w, h) {
-    image.data.set(rgba);
-    pictureContext.putImageData(image, 0, 0, x, y, w, h);
-    screenContext.imageSmoothingEnabled = false;
-    screenContext.drawImage(picture, x, y, w, h, x * factor, y * factor, w * factor, h * factor);
+    var data = image.data;
+    for (var row = y; row < y + h; ++row) {
+      var from = (row * WIDTH + x) * 4;
+      data.set(rgba.subarray(from, from + w * 4), from);
+    }
+    if (!dirty) dirty = {x0: x, y0: y, x1: x + w, y1: y + h};
+    else {
+      dirty.x0 = Math.min(dirty.x0, x);
+      dirty.y0 = Math.min(dirty.y0, y);
+      dirty.x1 = Math.max(dirty.x1, x + w);
+      dirty.y1 = Math.max(dirty.y1, y + h);
+    }
+    ++picturesPresented;
+    lastPresentTime = performance.now();
+    if (!inFrame) wantFrame();
   }
+
+  function draw() {
+    if (!dirty) return;
+    screenContext.putImageData(image, 0, 0, dirty.x0, dirty.y0, dirty.x1 - dirty.x0, dirty.y1 - dirty.y0);
+    dirty = null;
+    ++framesDrawn;
+  }
+
+  // Sleeps that end at the next display frame, and the frame's work: the
+  // program runs first (it draws its next picture), then that picture goes
+  // to the canvas, in the same frame.
+  var frameSleepers = [];
+  var frameAsked = false, inFrame = false;
+  var framePeriod = 1000 / 60;   // measured from the frames' times
+  var lastFrameTime = 0, periods = [];
+  var framesDrawn = 0, framesSeen = 0, picturesPresented = 0;
+
+  function wantFrame() {
+    if (frameAsked || document.hidden) return;
+    frameAsked = true;
+    requestAnimationFrame(onFrame);
+  }
+
+  function onFrame(time) {
+    frameAsked = false;
+    ++framesSeen;
+    measureFrame(time);
+    inFrame = true;
+    var sleepers = frameSleepers;
+    frameSleepers = [];
+    try {
+      sleepers.forEach(function (wake) { wake(); });
+    } finally {
+      inFrame = false;
+    }
+    draw();
+    if (frameSleepers.length) wantFrame();
+  }
+
+  // The display's frame period: the median of the last frames' distances,
+  // told to the running program, which presents at most once a frame.
+  function measureFrame(time) {
+    if (lastFrameTime > 0 && time - lastFrameTime < 100) {
+      periods.push(time - lastFrameTime);
+      if (periods.length > 31) periods.shift();
+      if (periods.length >= 7 && periods.length % 4 === 3) {
+        var sorted = periods.slice().sort(function (a, b) { return a - b; });
+        var median = sorted[sorted.length >> 1];
+        if (Math.abs(median - framePeriod) > 0.5) {
+          framePeriod = median;
+          if (running(current)) current.module._krav_web_display_frame(framePeriod);
+        }
+      }
+    }
+    lastFrameTime = time;
+  }
+
+  // A sleep of `ms` that ends before the frame after next ends at the next
+  // frame while the program draws (it drew in the last STILL_MS); while its
+  // picture stands still, a timer wakes it on the frames' beat instead, and
+  // the browser makes no frames. A hidden page's sleeps all wait until it is
+  // shown. Returns when a timer wakes the sleep: null for after `ms`, a
+  // number of milliseconds (for a frame's sleep: in case no frame comes), or
+  // Infinity for never.
+  var FRAME_LATE_MS = 100;
+  var STILL_MS = 250;
+  var lastPresentTime = -Infinity;
+  function wakeAtFrame(ms, wake) {
+    if (document.hidden) {
+      frameSleepers.push(wake);
+      return Infinity;
+    }
+    if (ms > framePeriod * 1.25) return null;
+    var now = performance.now();
+    if (now - lastPresentTime > STILL_MS) {
+      if (lastFrameTime <= 0) return null;
+      var next = lastFrameTime + Math.ceil((now + ms - lastFrameTime) / framePeriod) * framePeriod;
+      return Math.max(ms, next - now);
+    }
+    frameSleepers.push(wake);
+    wantFrame();
+    return ms + FRAME_LATE_MS;
+  }
+
+  // Shown again: the frames go on where they were. The program finds real
+  // time far ahead of its own and goes on from now, without catching up.
+  document.addEventListener('visibilitychange', function () {
+    lastFrameTime = 0;
+    if (!document.hidden && (frameSleepers.length || dirty)) wantFrame();
+  });
 
   // ---- Sound ------------------------------------------------------------------
 
-  // One audio context for the page's whole life; it starts on the first key
-  // press or click, as browsers ask. Each run's tone generator renders into
-  // it through a script processor; the analyser lets tests hear it.
-  var audio = null;
-  var muted = false;
-  var soundLog = null;  // when an array, every buffer played is kept in it (tests)
+  var sound = window.VortanelSound.create({
+    run: function () { return current; },
+    changed: function () { showMute(); },
+  });
 
-  function startRunAudio(run) {
-    if (!audio || audio.context.state !== 'running' || !run || !run.ready || run.stopped) return;
-    if (run.audioBuffer) return;
-    run.audioBuffer = run.module._krav_web_audio_start(audio.context.sampleRate, AUDIO_FRAMES);
+  function showMute() {
+    muteButton.dataset.text = !sound.unlocked ? 'soundLocked' : sound.muted ? 'soundOff' : 'soundOn';
+    muteButton.textContent = text.say(muteButton.dataset.text);
+    muteButton.setAttribute('aria-pressed', sound.muted ? 'true' : 'false');
   }
 
-  function unlockAudio() {
-    if (!audio) {
-      var Context = window.AudioContext || window.webkitAudioContext;
-      if (!Context) return;
-      var context = new Context({latencyHint: 'interactive'});
-      var node = context.createScriptProcessor(AUDIO_FRAMES, 0, 1);
-      var gain = context.createGain();
-      var analyser = context.createAnalyser();
-      analyser.fftSize = 8192;
-      gain.gain.value = muted ? 0 : 1;
-      node.connect(analyser);
-      node.connect(gain);
-      gain.connect(context.destination);
-      node.onaudioprocess = function (event) {
-        var out = event.outputBuffer.getChannelData(0);
-        var run = current;
-        if (!run || !run.audioBuffer || run.stopped) {
-          out.fill(0);
-          return;
-        }
-        var sounding = run.module._krav_web_audio_render();
-        var start = run.audioBuffer >> 2;
-        out.set(run.module.HEAPF32.subarray(start, start + out.length));
-        if (soundLog) soundLog.push(Float32Array.from(out));
-        // Quiet for a while: the output rests (no callbacks, no CPU) until
-        // the program queues notes again.
-        audio.idle = sounding ? 0 : audio.idle + 1;
-        if (audio.idle >= IDLE_BUFFERS) restAudio(true);
-      };
-      context.onstatechange = function () {
-        if (context.state === 'running') {
-          startRunAudio(current);
-        } else if (current && current.audioBuffer && !current.stopped) {
-          current.module._krav_web_audio_stop();
-          current.audioBuffer = 0;
-        }
-      };
-      audio = {context: context, node: node, gain: gain, analyser: analyser, idle: 0, resting: false};
-    }
-    if (audio.context.state !== 'running') {
-      audio.context.resume().then(function () { startRunAudio(current); }, function () {});
-    }
+  // ---- The bundle ---------------------------------------------------------------
+
+  // A failure of loading: what the player reads, and what the console keeps.
+  function LoadFailure(key, detail) {
+    this.key = key;
+    this.detail = detail;
   }
 
-  // The script processor runs only while it is connected.
-  function restAudio(rest) {
-    if (!audio || audio.resting === rest) return;
-    audio.resting = rest;
-    audio.idle = 0;
-    if (rest) {
-      audio.node.disconnect();
-    } else {
-      audio.node.connect(audio.analyser);
-      audio.node.connect(audio.gain);
-    }
+  var received = {};
+  function showProgress() {
+    var total = 0, got = 0;
+    Object.keys(received).forEach(function (name) {
+      total += BUILD.files[name] || received[name];
+      got += received[name];
+    });
+    var share = total > 0 ? Math.min(1, got / total) : 0;
+    progress.value = share;
+    loadingText.textContent = text.say('loading', {percent: Math.floor(share * 100)});
   }
 
-  function setMuted(on) {
-    muted = on;
-    muteButton.textContent = on ? 'Sound off' : 'Sound on';
-    muteButton.setAttribute('aria-pressed', on ? 'true' : 'false');
-    if (audio) audio.gain.gain.value = on ? 0 : 1;
+  // A file of the bundle, counting its bytes as they come.
+  function download(name) {
+    received[name] = 0;
+    return fetch(name).then(function (response) {
+      if (!response.ok) throw new LoadFailure('downloadFailed', name + ': HTTP ' + response.status);
+      if (!response.body || !response.body.getReader) return response.arrayBuffer();
+      var reader = response.body.getReader();
+      var chunks = [], length = 0;
+      return (function next() {
+        return reader.read().then(function (part) {
+          if (part.done) {
+            var all = new Uint8Array(length), at = 0;
+            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+            return all.buffer;
+          }
+          chunks.push(part.value);
+          length += part.value.length;
+          received[name] = length;
+          showProgress();
+          return next();
+        });
+      })();
+    }).catch(function (e) {
+      if (e instanceof LoadFailure) throw e;
+      throw new LoadFailure('downloadFailed', name + ': ' + e);
+    });
+  }
+
+  function loadScript(name) {
+    return new Promise(function (resolve, reject) {
+      var script = document.createElement('script');
+      script.src = name;
+      script.onload = resolve;
+      script.onerror = function () { reject(new LoadFailure('downloadFailed', name)); };
+      document.body.appendChild(script);
+    });
+  }
+
+  // The compiled program and the data files, fetched once for every run.
+  var bundle = null;
+  function loadBundle() {
+    if (bundle) return bundle;
+    if (typeof WebAssembly !== 'object' || typeof WebAssembly.compile !== 'function') {
+      bundle = Promise.reject(new LoadFailure('noWasm', 'no WebAssembly'));
+      return bundle;
+    }
+    var shown = setTimeout(function () {
+      showProgress();
+      loading.hidden = false;
+    }, 150);
+    bundle = Promise.all([
+      download('vortanel.wasm').then(function (bytes) {
+        return WebAssembly.compile(bytes).catch(function (e) {
+          throw new LoadFailure('startFailed', 'vortanel.wasm: ' + e);
+        });
+      }),
+      download('vortanel.data'),
+      loadScript('vortanel.js'),
+    ]).then(function (parts) {
+      clearTimeout(shown);
+      loading.hidden = true;
+      return {wasm: parts[0], data: parts[1]};
+    }, function (e) {
+      clearTimeout(shown);
+      loading.hidden = true;
+      throw e;
+    });
+    return bundle;
   }
 
   // ---- Runs of a program ------------------------------------------------------
@@ -152,102 +295,210 @@
   var current = null;
   var keyText = 0;  // a buffer in the run's memory for a key's name
 
-  function say(text) {
-    if (!text) {
-      notice.hidden = true;
-      notice.textContent = '';
-      return;
-    }
-    notice.innerHTML = '';
-    var span = document.createElement('span');
-    span.textContent = text;
-    notice.appendChild(span);
-    notice.hidden = false;
-  }
-
-  // Stops a run: its module sleeps for good and is dropped; what it stored
-  // is finished first, so the next run reads it.
-  function stopRun(run) {
-    run.stopped = true;
-    run.module && (run.module.kravStopped = true);
+  // This tab's hold on `program`: resolves to its release once no other tab
+  // runs it, or to null when the run was given up meanwhile. Without Web
+  // Locks (an insecure address) the program runs without one.
+  function takeLock(run) {
+    if (!navigator.locks || !navigator.locks.request) return Promise.resolve(function () {});
+    var abort = new AbortController();
+    run.giveUpLock = function () { abort.abort(); };
+    var waited = setTimeout(function () {
+      if (current === run) say('busy', {program: run.program});
+    }, LOCK_PATIENCE_MS);
     return new Promise(function (resolve) {
-      var tries = 0;
-      (function wait() {
-        var storage = run.module && run.module.kravStorage;
-        if (!storage || storage.idle() || ++tries > 200) resolve();
-        else setTimeout(wait, 10);
-      })();
+      navigator.locks.request('vortanel ' + run.program, {signal: abort.signal}, function () {
+        clearTimeout(waited);
+        if (current !== run || run.closing) {
+          resolve(null);
+          return null;
+        }
+        if (noticeSaid && noticeSaid.key === 'busy') say(null);
+        return new Promise(function (release) { resolve(release); });
+      }).catch(function () {
+        clearTimeout(waited);
+        resolve(null);
+      });
     });
   }
 
-  var starting = Promise.resolve();
+  function ended(run, code) {
+    if (run.ended) return;
+    run.ended = true;
+    run.status = code;
+    sound.stop(run);
+    if (run.release) run.release();
+    run.release = null;
+    if (run.endedNow) run.endedNow();
+    if (run.closing || current !== run) return;
+    if (run.refused) say('replayRefused', {file: run.replay, why: run.refused, program: run.program});
+    else if (run.replay) say('replayEnded', {file: run.replay, program: run.program});
+    else say('ended', {program: run.program});
+  }
+
+  // Tells a run to end as a closed window ends it on the desktop: its next
+  // wait throws, the program stores what it stores then, and the run ends.
+  // The wake-up is synchronous, so a write the program makes then has begun
+  // before this returns (the page may be going).
+  function closeRun(run) {
+    if (!run || run.ended || run.closing) return;
+    run.closing = true;
+    if (run.giveUpLock) run.giveUpLock();
+    if (!run.ready) return;  // told as soon as its host is ready
+    run.module._krav_web_close();
+    if (run.module.kravWakeUp) run.module.kravWakeUp();
+  }
+
+  // Ends a run and resolves once it has ended and its files are stored.
+  function endRun(run) {
+    if (!run) return Promise.resolve();
+    closeRun(run);
+    return new Promise(function (resolve) {
+      if (run.ended) {
+        resolve();
+        return;
+      }
+      var timer = setTimeout(function () {
+        if (run.module) run.module.kravStopped = true;
+        ended(run, 0);
+      }, END_PATIENCE_MS);
+      run.endedNow = function () {
+        clearTimeout(timer);
+        resolve();
+      };
+    }).then(function () { return store.stored(); });
+  }
+
+  // The page's side of a run, which the module calls (Module.kravPage).
+  function pageOf(run) {
+    return {
+      present: function (rgba, x, y, w, h) { if (current === run && !run.closing) present(rgba, x, y, w, h); },
+      wakeAtFrame: wakeAtFrame,
+      audioWanted: function () { if (current === run) sound.wanted(); },
+      audioEntries: function (list, waiting) { if (current === run) sound.entries(run, list, waiting); },
+      loadPlayerFiles: function () {
+        return store.load().then(function (result) {
+          if (!result.kept) {
+            sayStatus('notKept');
+            console.warn('storage: ' + result.why);
+          }
+          return result.files;
+        });
+      },
+      fileCommitted: function (name, bytes) {
+        store.put(name, bytes, function (error) {
+          if (error) {
+            sayStatus('notStored', {file: store.playerFile(name)});
+            console.warn('storing ' + name + ': ' + error);
+          }
+        });
+      },
+      stored: function () { return store.stored(); },
+      hostReady: function () {
+        run.ready = true;
+        keyText = run.module._malloc(64);
+        run.module._krav_web_display_frame(framePeriod);
+        if (run.closing) {
+          run.module._krav_web_close();  // the program ends at its first wait
+          return;
+        }
+        sound.start(run);
+        // Typed before the program was ready: once each (their key-ups have gone).
+        run.early.splice(0).forEach(function (k) { sendKey(run, k.key, k.flags, -1); });
+      },
+      ended: function (code) { ended(run, code); },
+      replayRefused: function (why) { run.refused = why; },
+    };
+  }
 
   // `replay`, when given, is a recording to play instead ({name, bytes}).
-  function startProgram(program, replay) {
-    starting = starting.then(function () {
-      var previous = current;
-      current = null;
-      return previous ? stopRun(previous) : null;
-    }).then(function () {
-      var run = {program: program, module: null, ready: false, ended: false, stopped: false,
-                 status: null, audioBuffer: 0, early: [], replay: replay ? replay.name : null, refused: null};
-      current = run;
-      document.body.classList.toggle('setup', program === 'KRAV-SET');
-      document.querySelectorAll('#bar nav button').forEach(function (b) {
-        b.setAttribute('aria-current', b.dataset.program === program ? 'true' : 'false');
-      });
-      document.title = program === 'KRAV-SET' ? 'KRAV-SET - VORTANEL' : 'VORTANEL';
-      say('');
-      var page = {
-        present: function (rgba, x, y, w, h) { if (!run.stopped) present(rgba, x, y, w, h); },
-        audioWanted: function () { if (!run.stopped) restAudio(false); },
-        hostReady: function () {
-          run.ready = true;
-          keyText = run.module._malloc(64);
-          startRunAudio(run);
-          // Keys pressed while the program was loading, in order.
-          // Typed before the program was ready: once each (their key-ups have gone).
-          run.early.splice(0).forEach(function (k) { sendKey(run, k.key, k.flags, -1); });
-        },
-        ended: function (code) {
-          run.ended = true;
-          run.status = code;
-          if (run.audioBuffer) {
-            run.module._krav_web_audio_stop();
-            run.audioBuffer = 0;
-          }
-          var again = ' Press any key or click to start ' + program + ' again.';
-          if (run.stopped) return;
-          if (run.refused) say(run.replay + ' cannot be played: ' + run.refused + '.' + again);
-          else if (run.replay) say('The replay of ' + run.replay + ' has ended.' + again);
-          else say(program + ' has ended. Press any key or click to start it again.');
-        },
-        replayRefused: function (why) { run.refused = why; },
-        storageFailed: function (why) {
-          status.textContent = 'This browser keeps no files for the page: the records and the calibration ' +
-                               'last only until the tab is closed.';
-          console.warn('storage: ' + why);
-        },
-      };
+  function begin(program, replay) {
+    var run = {program: program, module: null, ready: false, ended: false, closing: false, status: null,
+               audioBuffer: 0, sounding: null, early: [], release: null, replay: replay ? replay.name : null,
+               refused: null};
+    current = run;
+    document.body.classList.toggle('setup', program === 'KRAV-SET');
+    document.querySelectorAll('#bar nav button').forEach(function (b) {
+      b.setAttribute('aria-current', b.dataset.program === program ? 'true' : 'false');
+    });
+    document.title = program === 'KRAV-SET' ? 'KRAV-SET - VORTANEL' : 'VORTANEL';
+    say(null);
+    var loaded = null;
+    return loadBundle().then(function (parts) {
+      loaded = parts;
+      return takeLock(run);
+    }).then(function (release) {
+      if (!release) {  // given up while it waited
+        ended(run, 0);
+        return;
+      }
+      run.release = release;
+      if (current !== run || run.closing) {
+        ended(run, 0);
+        return;
+      }
       return createVortanel({
         arguments: replay ? ['--replay', '/replay.rec'] : [program],
-        kravPage: page,
+        kravPage: pageOf(run),
+        instantiateWasm: function (imports, receive) {
+          WebAssembly.instantiate(loaded.wasm, imports).then(function (instance) {
+            receive(instance, loaded.wasm);
+          }, function (e) { fail(run, new LoadFailure('startFailed', e)); });
+          return {};
+        },
+        // A copy for each run: its file system keeps the buffer it is given.
+        getPreloadedPackage: function () { return loaded.data.slice(0); },
         preRun: [function (module) {
           run.module = module;
           if (replay) module.FS.writeFile('/replay.rec', replay.bytes);
         }],
-        print: function (text) { console.log(text); },
-        printErr: function (text) { console.warn(text); },
+        print: function (line) { console.log(line); },
+        printErr: function (line) { console.warn(line); },
+        onAbort: function (what) { fail(run, new LoadFailure('startFailed', what)); },
       });
-    }).catch(function (error) {
-      say('The program could not be loaded: ' + error);
-      console.error(error);
+    }).catch(function (e) {
+      fail(run, e);
     });
+  }
+
+  // The run cannot go on: the player reads why, the console the details. A
+  // key or a click tries again.
+  function fail(run, error) {
+    var key = error instanceof LoadFailure ? error.key : 'startFailed';
+    console.error('VORTANEL: ' + (error instanceof LoadFailure ? error.detail : error));
+    if (key !== 'noWasm') bundle = null;
+    run.failed = true;
+    run.closing = true;  // no "has ended" line over the reason
+    ended(run, 1);
+    if (current === run) say(key, null, true);
+  }
+
+  // Runs start and end one after the other.
+  var sequence = Promise.resolve();
+  function startProgram(program, replay) {
+    var previous = current;
+    if (previous) closeRun(previous);
+    sequence = sequence.then(function () { return endRun(previous); }).then(function () {
+      return begin(program, replay);
+    });
+    return sequence;
   }
 
   function restart() {
     if (current) startProgram(current.program);
   }
+
+  // The tab goes: the run ends at once, as a closed window ends it, so a
+  // calibration made is stored. Coming back from the browser's cache starts
+  // the program again.
+  window.addEventListener('pagehide', function () {
+    if (current && !current.ended) {
+      current.leftWithPage = true;
+      closeRun(current);
+    }
+  });
+  window.addEventListener('pageshow', function (event) {
+    if (event.persisted && current && current.leftWithPage) startProgram(current.program);
+  });
 
   // ---- Keys ------------------------------------------------------------------------
 
@@ -259,25 +510,27 @@
     return keyIds[code];
   }
 
-  // Returns whether the page keeps the key from the browser. `id` is -1 for
-  // a press that holds no key (a touch button).
+  function running(run) {
+    return run && run.ready && !run.ended && !run.closing;
+  }
+
+  // Returns whether the page keeps the key from the browser. `id` names the
+  // key (or the finger) for its key-up; -1 for a press that holds no key.
   function sendKey(run, key, flags, id) {
-    if (!run.ready) {
+    if (!run.ready && !run.closing && !run.failed) {
       run.early.push({key: key, flags: flags});
       return key.length === 1 || /^(Arrow|Page|F\d|Enter|Escape|Tab|Backspace|Home|End|Insert|Delete)/.test(key);
     }
-    if (run.ended || run.stopped) return false;
+    if (!running(run)) return false;
     run.module.stringToUTF8(key, keyText, 64);
     return run.module._krav_web_key(keyText, flags, id) === 1;
   }
 
   window.addEventListener('keyup', function (event) {
-    var run = current;
-    if (run && run.ready && !run.ended && !run.stopped) run.module._krav_web_key_up(keyId(event.code));
+    if (running(current)) current.module._krav_web_key_up(keyId(event.code));
   });
   window.addEventListener('blur', function () {
-    var run = current;
-    if (run && run.ready && !run.ended && !run.stopped) run.module._krav_web_keys_released();
+    if (running(current)) current.module._krav_web_keys_released();
   });
 
   var MODIFIER_KEYS = ['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock', 'ScrollLock'];
@@ -296,7 +549,7 @@
       if (!event.repeat) toggleFullscreen();
       return;
     }
-    unlockAudio();
+    sound.unlock();
     var run = current;
     if (!run) return;
     if (run.ended) {
@@ -314,21 +567,67 @@
   });
 
   stage.addEventListener('pointerdown', function () {
-    unlockAudio();
+    sound.unlock();
     if (current && current.ended) restart();
   });
 
-  // The touch buttons: each touch is one press of its key.
-  if ('ontouchstart' in window || navigator.maxTouchPoints > 0) touch.hidden = false;
+  // The touch buttons are keys: a touch holds its key down until the finger
+  // lifts, and the program repeats it as it repeats a held key. ABC opens
+  // the letter pad, for a name in the records (in capitals, which is all
+  // the name editor takes).
+  var letters = document.getElementById('letters');
+  'ABCDEFGHIJKLMNOPQRSTUVWXYZ'.split('').forEach(function (letter) {
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.dataset.key = letter;
+    button.textContent = letter;
+    letters.insertBefore(button, letters.querySelector('.erase'));
+  });
+  if ('ontouchstart' in window || navigator.maxTouchPoints > 0) {
+    touch.hidden = false;
+    document.body.classList.add('touch');
+  }
+  function showLetters(on) {
+    letters.hidden = !on;
+    document.body.classList.toggle('letters', on);
+  }
   touch.querySelectorAll('button').forEach(function (button) {
+    var held = null;  // the key id while a finger holds the button
+    var release = function () {
+      if (held === null) return;
+      if (running(current)) current.module._krav_web_key_up(held);
+      held = null;
+      button.classList.remove('held');
+    };
     button.addEventListener('pointerdown', function (event) {
       event.preventDefault();
-      unlockAudio();
+      sound.unlock();
+      if (button.dataset.letters !== undefined) {
+        showLetters(letters.hidden);
+        return;
+      }
       var run = current;
       if (!run) return;
-      if (run.ended) restart();
-      else sendKey(run, button.dataset.key, 0, -1);
+      if (run.ended) {
+        restart();
+        return;
+      }
+      release();
+      held = keyId('pointer ' + event.pointerId);
+      button.classList.add('held');
+      if (button.setPointerCapture) {
+        try {
+          button.setPointerCapture(event.pointerId);
+        } catch (e) {
+          // the pointer is gone already: its pointerup follows
+        }
+      }
+      sendKey(run, button.dataset.key, 0, held);
+      if (button.dataset.closes !== undefined) showLetters(false);
     });
+    button.addEventListener('pointerup', release);
+    button.addEventListener('pointercancel', release);
+    button.addEventListener('lostpointercapture', release);
     button.addEventListener('contextmenu', function (event) { event.preventDefault(); });
   });
 
@@ -337,7 +636,7 @@
   document.querySelectorAll('#bar nav button').forEach(function (button) {
     button.addEventListener('click', function () {
       button.blur();  // a focused button would take the space bar
-      unlockAudio();
+      sound.unlock();
       var program = button.dataset.program;
       history.replaceState(null, '', program === 'KRAV-SET' ? '#setup' : location.pathname + location.search);
       startProgram(program);
@@ -345,22 +644,38 @@
   });
   muteButton.addEventListener('click', function () {
     muteButton.blur();
-    unlockAudio();
-    setMuted(!muted);
+    var locked = !sound.unlocked;
+    sound.unlock();
+    if (!locked) sound.setMuted(!sound.muted);  // the first tap only turns the sound on
   });
   document.getElementById('fullscreen').addEventListener('click', function () {
     this.blur();
     toggleFullscreen();
   });
+  document.getElementById('language').addEventListener('click', function () {
+    this.blur();
+    sound.unlock();
+    text.use(text.language === 'pt' ? 'en' : 'pt');
+  });
+  text.onChange(function () {
+    showMute();
+    if (noticeSaid) say(noticeSaid.key, noticeSaid.values, noticeSaid.failure);
+    if (statusSaid) sayStatus(statusSaid.key, statusSaid.values);
+    if (!loading.hidden) showProgress();
+  });
 
   // For tests and the curious: the run, the 320 x 200 picture and the sound.
   window.vortanel = {
     get run() { return current; },
-    get audio() { return audio; },
-    get soundLog() { return soundLog; },
-    set soundLog(log) { soundLog = log; },
-    picture: picture,
+    get audio() { return sound; },
+    get soundLog() { return sound.log; },
+    set soundLog(log) { sound.log = log; },
+    get notice() { return noticeSaid && noticeSaid.key; },
+    get status() { return statusSaid && statusSaid.key; },
+    picture: screen,
     screen: screen,
+    get frames() { return {seen: framesSeen, drawn: framesDrawn, presented: picturesPresented, period: framePeriod}; },
+    store: store,
     restart: restart,
     start: startProgram,
     // The running program's recording, from its start (a replay's: its file).
@@ -381,6 +696,18 @@
   var programOfAddress = function () { return location.hash === '#setup' ? 'KRAV-SET' : 'KRAV'; };
   window.addEventListener('hashchange', function () { startProgram(programOfAddress()); });
 
+  // The service worker keeps the site for visits without a network.
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('vortanel-sw.js').catch(function (e) {
+        console.warn('no offline copy: ' + e);
+      });
+    });
+  }
+
+  text.apply();
+  sound.prepare();
+  showMute();
   layout();
   startProgram(programOfAddress());
 })();
