@@ -1,7 +1,7 @@
 // The web host's JavaScript half (linked with --js-library): the sleep that
 // gives the tab back to the browser, the picture handed to the page, and the
 // game folder in the browser's storage (IDBFS on IndexedDB), stored again
-// after every change. The page (page/vortanel.js) passes itself in as
+// after every change. The page (page/vortanel-page.js) passes itself in as
 // Module.kravPage.
 mergeInto(LibraryManager.library, {
   // Sleeps like emscripten_sleep, but a key press or a note taken by the
