@@ -19,7 +19,8 @@ enum class Failure {
 const char* failureMessage(Failure failure);
 
 // The failure path of a program: a missing or damaged data file, an invalid
-// drawing or music string. The program's main shows the message and ends.
+// drawing or music string. runToEnd (platform/program_end.h) shows the
+// message, waits for a key and ends the run.
 class ProgramFailure : public std::runtime_error {
  public:
   explicit ProgramFailure(Failure failure)

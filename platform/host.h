@@ -1,6 +1,9 @@
 // The seam between the platform and the operating system: time, sleeping,
-// key events, showing page 0, the sound player and the local date and time.
-// The SDL host serves the programs, the headless host tests and tools.
+// key events, showing page 0, the sound player, the local date and time and
+// the data files' writes. The SDL host serves the programs in a window, the
+// web host the same programs in a browser, the headless host tests and
+// tools; a recorder or a replay may stand between one of them and the
+// platform.
 #pragma once
 
 #include <cstdint>

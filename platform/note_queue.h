@@ -1,5 +1,6 @@
 // The note queue between playMusic (the only producer) and the sound player
-// (the only consumer, an audio callback or the headless host). A lock-free
+// (the only consumer: the SDL host's audio callback, the web host's audio
+// output, or a silent player that takes the entries in time). A lock-free
 // single-producer single-consumer ring, so the full and empty tests always see
 // a consistent count and neither side ever blocks the other.
 #pragma once

@@ -1,7 +1,8 @@
 // How a program's run ends, and the failure path that both programs share:
 // a ProgramFailure ends the run with its message and "Hit any key to return to
-// system" on the screen and on a stream, then one key. Used by both programs'
-// mains, by kravtool, which runs them headless, and by the tests.
+// system" on the screen and on a stream, then one key. Used by the programs'
+// descriptions (programs/programs.h), through which every main runs them, by
+// kravtool run, and by the tests.
 #pragma once
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // band-limited square wave at a moderate level, silent between notes, with an
 // optional model of a small speaker (its treble and bass roll-off, and the
 // buzz of its cone when a low note drives it to the ends of its travel). Used
-// by the SDL host's audio callback and by kravtool's WAV export; knows
-// nothing of SDL.
+// by the SDL host's audio callback, the web host's audio output and
+// kravtool's WAV export; knows nothing of SDL.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,8 @@
 //                                       F1..F12, one character (S s + -), CHRn for
 //                                       the character of code n (0-255), EXTn for
 //                                       the extended key of scan code n
+//   hold NAME SECONDS                   the key held down that long (600 s at most):
+//                                       its presses repeat as the PC keyboard's do
 //   press SHIFT                         a press that gives no character
 //   text STRING                         typed characters (rest of the line)
 //   shot NAME.png|NAME.txt              page 0 as PNG or picture text

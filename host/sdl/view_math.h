@@ -1,6 +1,7 @@
 // The SDL host's picture arithmetic, free of SDL: where the 4:3 picture sits
-// in a window, the window's first size, the factor of the sharp upscale and
-// the parts of page 0 that changed between two frames.
+// in a window, the window's first size and the factor of the sharp upscale.
+// (What changed between two frames is host/frame_changes.h, shared with the
+// web host.)
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,6 @@
 // Running a program as its users do, as a child process through the shell,
-// for the tests of kravtool: quoting, reading what it wrote, and its status.
+// for the tests of the programs, their launchers, kravtool and the package:
+// quoting, reading what it wrote, and its status.
 #pragma once
 
 #include <sys/wait.h>
