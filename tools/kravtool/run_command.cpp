@@ -72,7 +72,6 @@ struct RunOptions {
 // A program that kravtool runs: the program made over the platform, and its
 // values as JSON members.
 struct Runnable {
-  const ProgramDescription* description = nullptr;
   std::unique_ptr<ProgramInstance> program;
   // Its program-wide values as JSON members ("name":value,...), named as the
   // program names them.
@@ -191,7 +190,7 @@ std::string stepFields(const Krav& k, const char* key) {
 // ---- The programs --------------------------------------------------------------
 
 Runnable makeProgram(const ProgramDescription& description, Platform& p) {
-  Runnable r{&description, description.make(p), {}, {}};
+  Runnable r{description.make(p), {}, {}};
   if (setup::KravSet* s = r.program->setup()) {
     r.stateFields = [s] { return setupStateFields(*s); };
     return r;

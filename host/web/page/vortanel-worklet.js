@@ -27,13 +27,8 @@ class SpeakerSynth {
     this.starved = 0;    // times the next entry came too late
     this.starving = false;
 
-    const cutoff = Math.min(SpeakerSynth.LOW_PASS_HERTZ, 0.45 * this.rate);
-    const w0 = 2 * Math.PI * cutoff / this.rate;
-    const alpha = Math.sin(w0) / (2 * SpeakerSynth.LOW_PASS_Q);
-    const cosW0 = Math.cos(w0);
-    const a0 = 1 + alpha;
-    this.lowPass = SpeakerSynth.biquad((1 - cosW0) / 2 / a0, (1 - cosW0) / a0, (1 - cosW0) / 2 / a0,
-                                       -2 * cosW0 / a0, (1 - alpha) / a0);
+    this.lowPass = SpeakerSynth.lowPassSection(Math.min(SpeakerSynth.LOW_PASS_HERTZ, 0.45 * this.rate),
+                                               SpeakerSynth.LOW_PASS_Q, this.rate);
     const k = Math.tan(Math.PI * Math.min(SpeakerSynth.CABINET_HERTZ, 0.45 * this.rate) / this.rate);
     this.cabinet = SpeakerSynth.biquad(k / (1 + k), k / (1 + k), 0, (k - 1) / (k + 1), 0);
     // The cone's travel and its break-up modes (the low notes' buzz).
